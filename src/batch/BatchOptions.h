@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+enum class BinaryFilesMode { Skip = 0, Ask = 1, TreatAsText = 2 };
+enum class ReadOnlyFilesMode { Skip = 0, Ask = 1, AlwaysModify = 2 };
+enum class BackupMode { None = 1, CopyToSubfolder = 2, CopyWithNewName = 3 };
+
+// The settings of the options page. The two file modes may also hold "no choice" (-1) after loading a
+// definition file with a negative value; readers treat any value they do not know as the last choice.
+struct BatchOptions {
+    int BinaryFiles = static_cast<int>(BinaryFilesMode::Ask);
+    int ReadOnlyFiles = static_cast<int>(ReadOnlyFilesMode::Ask);
+    BackupMode Backup = BackupMode::CopyToSubfolder;
+    std::string BackupFolder = "BACKUP";
+    std::string BackupPrefix = "~";
+    std::string BackupSuffix;
+    bool PreserveDateTime = true;
+    bool SetArchiveAttribute = true;
+    bool PromptEachReplace = true;
+    bool ShowFileList = true;
+    bool ShowFinalStats = true;
+
+    bool operator==(const BatchOptions&) const = default;
+};

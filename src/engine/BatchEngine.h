@@ -1,0 +1,40 @@
+#pragma once
+
+#include "RunServices.h"
+#include "RunState.h"
+#include "RunTables.h"
+#include "batch/BatchDefinition.h"
+
+#include <string>
+
+// One batch run's machinery: collection, file processing and the run loop, with the state and the two
+// tables they share. The main window owns one and provides the services; the engine never sees a window.
+class BatchEngine {
+public:
+    BatchEngine(BatchDefinition& batch, RunServices& services);
+
+    // The find-and-replace command: collect (with review when the options ask for it), then run.
+    void FindAndReplaceMnuClick();
+    // Fills the file list; true when the run may go ahead with it.
+    bool CollectFiles(bool showList);
+    // Processes every file of the file list.
+    void RunBatch();
+    // Everything that happens to one file of a run.
+    void ProcessFile(const std::string& path);
+
+    RunState& State() { return state_; }
+    Table& FileList() { return fileList_; }
+    Table& Statistics() { return statistics_; }
+
+    bool RunInProgress() const { return runInProgress_; }
+    int ExitCode() const { return exitCode_; }
+
+private:
+    BatchDefinition& batch_;
+    RunServices& services_;
+    RunState state_;
+    Table fileList_;
+    Table statistics_;
+    bool runInProgress_ = false;
+    int exitCode_ = 0;
+};
