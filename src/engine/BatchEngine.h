@@ -28,8 +28,12 @@ public:
 
     bool RunInProgress() const { return runInProgress_; }
     int ExitCode() const { return exitCode_; }
+    void SetExitCode(int code) { exitCode_ = code; }
 
 private:
+    // The backup copy before a rewrite; false when the file is to be left alone.
+    bool MakeBackup(const std::string& path);
+
     BatchDefinition& batch_;
     RunServices& services_;
     RunState state_;

@@ -1,0 +1,183 @@
+#include "BatchEngine.h"
+
+#include "FileCollection.h"
+#include "FolderSearch.h"
+#include "batch/SubfolderDepth.h"
+#include "common/PathProcedures.h"
+#include "platform/CodePage.h"
+
+namespace {
+
+constexpr std::size_t kShortText = 255;
+constexpr int kFileMessageLength = 32;
+
+namespace Page {
+constexpr int Folders = 0, FileTypes = 1, Strings = 2;
+}
+
+// Clears a flag on every way out of the scope, errors included.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+// Closes a progress window on every way out, so the main window is never left disabled.
+class ProgressScope {
+public:
+    explicit ProgressScope(std::unique_ptr<ProgressWindow> window) : window_(std::move(window)) {}
+    ~ProgressScope() {
+        if (window_)
+            window_->Finish();
+    }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+    ProgressWindow* get() const { return window_.get(); }
+    void Finish() {
+        if (window_)
+            window_->Finish();
+        window_.reset();
+    }
+
+private:
+    std::unique_ptr<ProgressWindow> window_;
+};
+
+int DepthLimitOf(const std::string& depthText) {
+    switch (SubfolderDepthFromText(depthText)) {
+    case SubfolderDepth::FirstLevel:
+        return DepthLimit::FirstLevel;
+    case SubfolderDepth::All:
+        return DepthLimit::Unlimited;
+    case SubfolderDepth::None:
+        break;
+    }
+    return DepthLimit::FolderAlone;
+}
+
+std::string ShortCell(const std::string& cell) {
+    return cell.substr(0, kShortText);
+}
+
+} // namespace
+
+BatchEngine::BatchEngine(BatchDefinition& batch, RunServices& services)
+    : batch_(batch), services_(services), fileList_(MakeFileListTable()), statistics_(MakeStatisticsTable()) {}
+
+void BatchEngine::FindAndReplaceMnuClick() {
+    // A second command while the first is still finishing after a stop is refused.
+    if (runInProgress_)
+        return;
+    FlagScope inProgress(runInProgress_);
+    const bool showList = !services_.IsUnattended() && batch_.Options.ShowFileList;
+    if (CollectFiles(showList))
+        RunBatch();
+    services_.HideWizard();
+}
+
+bool BatchEngine::CollectFiles(bool showList) {
+    GridClear(fileList_);
+
+    if (GridIsEmpty(batch_.Directories)) {
+        services_.ShowPage(Page::Folders);
+        if (services_.IsUnattended())
+            exitCode_ = 1;
+        else
+            services_.ShowInfo(ToCodePage("没有指定要搜索文件夹. 要搜索文件究竟位于何处, 必需指定至少一个文件夹."));
+        return false;
+    }
+    if (GridIsEmpty(batch_.FileTypes)) {
+        services_.ShowPage(Page::FileTypes);
+        if (services_.IsUnattended())
+            exitCode_ = 1;
+        else
+            services_.ShowInfo(ToCodePage("没有指定文件类型. 要搜索/替换字符串, 必需指定至少一种文件类型."));
+        return false;
+    }
+
+    ProgressScope progress(services_.IsUnattended()
+                               ? nullptr
+                               : services_.OpenProgressWindow(ProgressOption::TextInsteadOfGauge,
+                                                              ToCodePage("正在搜索文件...")));
+    FileCollection included;
+    FileCollection excluded;
+    bool stopped = false;
+    const Table& folders = batch_.Directories;
+    for (int row = 1; row < folders.RowCount() && !stopped; ++row) {
+        const int depthLimit = DepthLimitOf(folders.Cell(row, DirsColumn::Depth));
+        const std::string folder = AddTrailingBackslash(ShortCell(folders.Cell(row, DirsColumn::Path)));
+        for (int mask = 1; mask < batch_.FileTypes.RowCount() && !stopped; ++mask)
+            stopped = SearchFolder(folder, ShortCell(batch_.FileTypes.Cell(mask, MaskColumn::Mask)), included,
+                                   depthLimit, progress.get());
+        if (stopped)
+            break;
+        for (int mask = 1; mask < batch_.ExcludeFileTypes.RowCount() && !stopped; ++mask)
+            stopped = SearchFolder(folder, ShortCell(batch_.ExcludeFileTypes.Cell(mask, MaskColumn::Mask)),
+                                   excluded, depthLimit, progress.get());
+    }
+    progress.Finish();
+
+    included.RemoveAll(excluded);
+    if (included.Empty()) {
+        services_.ShowInfo(ToCodePage("没有找到文件."));
+        return false;
+    }
+
+    fileList_.SetDataRows(included.Rows());
+    services_.GoToStep(8);
+
+    const bool result = showList ? services_.ReviewFileList(stopped) : !stopped;
+    services_.PumpMessages();
+    return result;
+}
+
+void BatchEngine::RunBatch() {
+    if (GridEntryCount(batch_.Strings) == 0) {
+        services_.ShowPage(Page::Strings);
+        if (services_.IsUnattended())
+            exitCode_ = 1;
+        else
+            services_.ShowInfo(ToCodePage("没有指定 \"查找/替换\\ 字符串. 至少必须指定一对字符串."));
+        return;
+    }
+
+    state_.Reset(batch_.Options.PromptEachReplace);
+    GridClear(statistics_);
+
+    const bool unattended = services_.IsUnattended();
+    ProgressScope progress(unattended ? nullptr
+                                      : services_.OpenProgressWindow(ProgressOption::TextInsteadOfGauge,
+                                                                     ToCodePage("正在替换...")));
+    const std::string savedTitle = unattended ? services_.ApplicationTitle() : std::string();
+
+    const int count = GridEntryCount(fileList_);
+    for (int row = 1; row <= count; ++row) {
+        // Copied: the file list window may not change it now, but the path must outlive any view update.
+        const std::string path = fileList_.Cell(row, FileListColumn::Path);
+        if (progress.get()) {
+            progress.get()->SetMessage(ShortenPathForDisplay(path, kFileMessageLength));
+        } else {
+            services_.SetApplicationTitle("ZNX [" + std::to_string(row) + "/" + std::to_string(count) + "]");
+            services_.PumpMessages();
+        }
+        ProcessFile(path);
+        if (progress.get() && progress.get()->Cancelled())
+            state_.StopRequested = true;
+        if (state_.StopRequested)
+            break;
+    }
+
+    if (unattended)
+        services_.SetApplicationTitle(savedTitle);
+    progress.Finish();
+
+    services_.GoToStep(10);
+    if (!unattended && batch_.Options.ShowFinalStats)
+        services_.ShowStatistics();
+}
