@@ -65,7 +65,8 @@ void WriteTableSection(IniFile& ini, const Table& table, std::string_view sectio
     ini.WriteInteger(section, "GridHeight", height);
     for (int r = 0; r < entries; ++r)
         for (int c = 0; c < width; ++c)
-            ini.WriteString(section, CellKey(static_cast<long long>(r) * height + c + 1), table.Cell(r + 1, c));
+            ini.WriteString(section, CellKey(static_cast<long long>(r) * height + c + 1),
+                            table.Cell(r + 1, c));
 }
 
 // Goes through the keys that the section holds rather than through the cells that GridHeight claims,
@@ -143,14 +144,16 @@ void ReadDefinition(const IniFile& ini, BatchDefinition& batch) {
     const BatchOptions defaults;
     BatchOptions& options = batch.Options;
     options.PreserveDateTime = ini.ReadBool(OptionsSection, "PreserveDateTime", defaults.PreserveDateTime);
-    options.BinaryFiles = FileModeChoice(ini.ReadInteger(OptionsSection, "BinaryFiles", defaults.BinaryFiles));
+    options.BinaryFiles =
+        FileModeChoice(ini.ReadInteger(OptionsSection, "BinaryFiles", defaults.BinaryFiles));
     options.ReadOnlyFiles =
         FileModeChoice(ini.ReadInteger(OptionsSection, "ReadOnlyFiles", defaults.ReadOnlyFiles));
     options.SetArchiveAttribute =
         ini.ReadBool(OptionsSection, "SetArchiveAttribute", defaults.SetArchiveAttribute);
     // A number that is none of the three backup choices leaves the choice as it was.
     const int backup = ini.ReadInteger(OptionsSection, "Backup", static_cast<int>(defaults.Backup));
-    if (backup >= static_cast<int>(BackupMode::None) && backup <= static_cast<int>(BackupMode::CopyWithNewName))
+    if (backup >= static_cast<int>(BackupMode::None) &&
+        backup <= static_cast<int>(BackupMode::CopyWithNewName))
         options.Backup = static_cast<BackupMode>(backup);
     options.BackupFolder = ini.ReadString(OptionsSection, "BackupFolder", defaults.BackupFolder);
     options.BackupPrefix = ini.ReadString(OptionsSection, "BackupPrefix", defaults.BackupPrefix);
