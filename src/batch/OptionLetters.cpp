@@ -1,0 +1,20 @@
+#include "OptionLetters.h"
+
+PairOptions ReadOptionLetters(std::string_view letters) {
+    PairOptions options;
+    options.CaseSensitive = letters.find('c') != std::string_view::npos;
+    options.IgnoreWhiteSpaces = letters.find('n') != std::string_view::npos;
+    options.WholeWords = letters.find('w') != std::string_view::npos;
+    return options;
+}
+
+std::string WriteOptionLetters(const PairOptions& options) {
+    std::string letters;
+    if (options.CaseSensitive)
+        letters += 'c';
+    if (options.IgnoreWhiteSpaces)
+        letters += 'n';
+    if (options.WholeWords)
+        letters += 'w';
+    return letters;
+}

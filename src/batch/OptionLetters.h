@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The three options of a find and replace pair, held in its cell as the letters "c", "n" and "w".
+struct PairOptions {
+    bool CaseSensitive = false;     // "c": bytes compared exactly; otherwise ASCII letters fold
+    bool IgnoreWhiteSpaces = false; // "n": a run of whitespace matches any run of whitespace
+    bool WholeWords = false;        // "w": an occurrence must stand between whitespace or buffer ends
+
+    bool operator==(const PairOptions&) const = default;
+};
+
+// Each lower-case letter switches its option on wherever it stands; every other byte, upper-case
+// letters included, is ignored.
+PairOptions ReadOptionLetters(std::string_view letters);
+
+// The letters of the options that are on, always in the order "c", "n", "w" (empty when none is on).
+std::string WriteOptionLetters(const PairOptions& options);

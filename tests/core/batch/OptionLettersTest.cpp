@@ -1,0 +1,47 @@
+#include "batch/OptionLetters.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+struct ReadCase {
+    const char* Name;
+    std::string Letters;
+    PairOptions Options;
+
+    friend void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.Name; }
+};
+
+const ReadCase kReadCases[] = {
+    {"EmptyTextSwitchesNothingOn", "", {false, false, false}},
+    {"EachLetterAlone", "n", {false, true, false}},
+    {"AllThreeLetters", "cnw", {true, true, true}},
+    {"OrderDoesNotMatter", "wnc", {true, true, true}},
+    {"UpperCaseLettersAreIgnored", "CNW", {false, false, false}},
+    {"OtherBytesAroundTheLettersAreIgnored", " x-w,c;", {true, false, true}},
+    {"RepeatedLetterCountsOnce", "cc", {true, false, false}},
+};
+
+class OptionLettersRead : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(OptionLettersRead, FindsEachLowerCaseLetterAnywhere) {
+    EXPECT_EQ(ReadOptionLetters(GetParam().Letters), GetParam().Options);
+}
+
+INSTANTIATE_TEST_SUITE_P(OptionLetters, OptionLettersRead, testing::ValuesIn(kReadCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(OptionLetters, WritesEveryCombinationInOneOrderAndReadsItBack) {
+    const char* const expected[8] = {"", "c", "n", "cn", "w", "cw", "nw", "cnw"};
+    for (int bits = 0; bits < 8; ++bits) {
+        const PairOptions options{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+        const std::string letters = WriteOptionLetters(options);
+        EXPECT_EQ(letters, expected[bits]);
+        EXPECT_EQ(ReadOptionLetters(letters), options);
+    }
+}
+
+} // namespace
