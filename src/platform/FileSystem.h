@@ -23,62 +23,89 @@ struct FileAttributes {
 };
 
 std::optional<FileAttributes> GetFileAttributes(const std::string& path);
-// Applies ReadOnly (owner-write), Archive and the exact Mode bits; Hidden and System cannot be set.
+// Applies the exact Mode bits, with the owner's write permission taken away when ReadOnly is set and given
+// when it is clear (so clearing ReadOnly lifts it, and the attributes read before put everything back),
+// and Archive; Hidden, System and Folder cannot be set. Links are followed.
 bool SetFileAttributes(const std::string& path, const FileAttributes& attributes);
 
 bool FolderExists(const std::string& path);
 // True for an existing entry that is not a folder.
 bool FileExists(const std::string& path);
 bool CreateFolderWithParents(const std::string& path);
-// Copies contents, mode and times; fails when the target exists. A partial target is removed.
+// Copies a regular file's contents, owner (where permitted), extended attributes, mode and times; fails
+// when the target exists (a dangling link included). The copy is made under a temporary name and given
+// its name only when complete and flushed, so it is whole or absent. A copy never carries a setuid or
+// setgid bit or a capability: an old version of a program must not keep privileges.
 bool CopyFileNoOverwrite(const std::string& from, const std::string& to);
 
-// The last-write time at two-second resolution, local time, packed as a DOS date (high word) and time.
+// The last-write time at two-second resolution (rounded down), local time, packed as a DOS date (high
+// word) and time; nothing when the file is missing or its time lies outside 1980 to 2107.
 std::optional<std::uint32_t> GetDosDateTime(const std::string& path);
 // The seconds since the epoch that a DOS date-time stands for, in local time.
 std::time_t DosDateTimeToTime(std::uint32_t dosDateTime);
 
 enum class ReadResult { Ok, Failed, TooLarge };
-// Reads a regular file whole into one buffer of its size; devices, FIFOs and folders fail.
+// Reads a regular file (through links) whole into one buffer of its size. Devices, FIFOs, sockets and
+// folders fail without being opened for long or read; so does a file that grows while it is read (someone
+// is writing it). TooLarge when the size is beyond maxBytes or the memory cannot be had.
 ReadResult ReadWholeFile(const std::string& path, std::string& contents,
                          std::uint64_t maxBytes = UINT64_MAX);
 
 struct RewriteOptions {
-    // Set on the new file; otherwise it gets the time of the write.
+    // Set on the new file (its access time stays the old file's); otherwise it gets the time of the write.
     std::optional<std::time_t> ModificationTime;
-    // Applied to the new file before it replaces the old one; otherwise the old file's are kept.
+    // Mode (as SetFileAttributes makes it) and Archive applied to the new file before it replaces the
+    // old one; otherwise the old file's are kept.
     std::optional<FileAttributes> Attributes;
 };
 
-// Replaces a file's contents by the safe protocol: a new file in the same folder, every write checked,
-// owner, mode and extended attributes of the old file applied, flushed, then renamed over the old
-// file, and the folder flushed. A link to a file rewrites its target. On false the old file is byte
-// for byte as it was and no temporary file remains.
+// Replaces a regular file's contents by the safe protocol: a new file ".<name>.sorvane-XXXXXX" in the
+// same folder, every write checked; the old file's owner (where permitted; where not, setuid and setgid
+// bits are dropped), extended attributes (user, security, ACL) and exact mode applied; flushed, closed,
+// then renamed over the old file, and the folder flushed. A failed flush is never retried nor followed by
+// the rename. A link to a file rewrites the file it points to, in that file's folder; the link stays.
+// A file with several hard links is written in place, guarded by a journal copy of its old contents
+// (see RemoveStaleTemporaryFiles), so that all its names keep showing the same file.
+// On false the old file is byte for byte as it was and no temporary file remains; the one exception is
+// a failed flush of the folder after the rename, which reports a failing disk when the new contents are
+// already in place.
 bool RewriteFileSafely(const std::string& path, std::string_view contents, const RewriteOptions& options);
 
-// Writes a whole new file (or replaces an existing one) by the same protocol; used for definition
-// files and settings. A new file gets the usual permissions (0666 less the umask).
+// Writes a whole new file (or replaces an existing one, as RewriteFileSafely) by the same protocol; used
+// for definition files and settings. A new file gets the usual permissions (0666 less the umask, or the
+// folder's default ACL). The folder must exist.
 bool WriteFileReplacing(const std::string& path, std::string_view contents);
 
 struct DirectoryEntry {
     std::string Name; // code page
     bool Folder = false;   // a real folder (a link to a folder counts as neither folder nor file)
     bool Hidden = false;
-    bool System = false;   // FIFO, socket, device, or a link to a folder
-    std::uint32_t DosDateTime = 0;
+    bool System = false;   // FIFO, socket, device, a link to a folder or a dangling link
+    // False when the name on disk holds characters the code page cannot hold: Name then has "?" in their
+    // place and does not lead back to this entry (it may even name another file).
+    bool NameLeadsBack = true;
+    std::uint32_t DosDateTime = 0; // held at 1980-01-01 00:00 or 2107-12-31 23:59:58 outside those years
+    // Of the file itself; for a link to a file, of the file it points to (the same file found twice).
     std::uint64_t Device = 0;
     std::uint64_t Inode = 0;
 };
 
-// Lists a folder's entries except "." and ".."; false when the folder cannot be opened.
+// Lists a folder's entries except "." and "..", in the byte order of their names on disk; a link to a
+// file is listed as that file (its time and identity). False when the folder cannot be opened or read.
 bool ListFolder(const std::string& folder, std::vector<DirectoryEntry>& entries);
 
-// "*" any run of characters, "?" any one character, letter case ignored (ASCII letters).
+// "*" any run of characters, "?" any one character (a double-byte character of the code page counts as
+// one), letter case ignored for ASCII letters. As the system's directory search does, a final ".*" also
+// matches where no dot follows: "*.*" matches every name. Time grows with the product of the lengths.
 bool MatchesMask(std::string_view name, std::string_view mask);
 
 // The absolute form of a folder path as the system reports it for a current directory
 // (links resolved, no "." or ".." parts, no trailing separator except at the root); empty if missing.
 std::string CanonicalFolderPath(const std::string& path);
 
-// Removes the temporary files that an interrupted rewrite left in a folder.
+// Cleans up after rewrites and copies that were interrupted (the program killed, the machine down) in a
+// folder: removes the temporary files they left, and where a write in place of a hard-linked file was
+// cut short, puts the old contents, mode and time back from its journal copy and removes the journal.
+// Files held open by a rewrite in progress are left alone. To be called for every folder that a run
+// writes into (the folders of its files and their backup folders) before it writes there.
 void RemoveStaleTemporaryFiles(const std::string& folder);

@@ -1,0 +1,60 @@
+#include "FileSystem.h"
+
+#include "CarryOverMetadata.h"
+#include "ExtendedAttributes.h"
+#include "FileDescriptor.h"
+#include "NativePath.h"
+#include "OpenRegularFile.h"
+#include "TemporaryFiles.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The copy is made under a temporary name and put under its own only when complete and flushed, so a
+// backup is either whole or absent, whenever the program is stopped.
+bool CopyFileNoOverwrite(const std::string& from, const std::string& to) {
+    const std::string target = NativePath(to);
+    struct stat exists {};
+    if (::lstat(target.c_str(), &exists) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    struct stat original {};
+    UniqueFd source = OpenRegularFileForReading(NativePath(from), original);
+    if (!source.Valid())
+        return false;
+    const auto attributes = ReadExtendedAttributes(source.Get());
+    if (!attributes)
+        return false;
+
+    const std::string name(LastPathPart(target));
+    UniqueFd folder(::open(FolderOfPath(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.Valid() || name.empty() || name == "." || name == "..")
+        return false;
+    auto copy = CreateTemporaryFile(folder.Get(), name, 0600);
+    if (!copy)
+        return false;
+    const int fd = copy->Fd.Get();
+
+    off_t copied = 0;
+    CarryOver carry;
+    carry.Original = &original;
+    carry.Attributes = &*attributes;
+    carry.Mode = original.st_mode & 07777;
+    carry.ForBackup = true;
+    const struct timespec times[2] = {original.st_atim, original.st_mtim};
+    bool ok = CopyWholeFile(source.Get(), fd, copied) && copied == original.st_size && CarryOverMetadata(fd, carry) &&
+              ::futimens(fd, times) == 0 && FlushToDisk(fd);
+    ok = copy->Fd.Close() && ok;
+    ok = ok && RenameWithoutReplacing(folder.Get(), copy->Name, name);
+    if (!ok) {
+        const int error = errno;
+        ::unlinkat(folder.Get(), copy->Name.c_str(), 0);
+        errno = error;
+        return false;
+    }
+    FlushToDisk(folder.Get());
+    return true;
+}

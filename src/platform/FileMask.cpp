@@ -1,0 +1,74 @@
+#include "FileSystem.h"
+
+namespace {
+
+// A character of the code page: a lead byte 0x81..0xFE with a trail byte 0x40..0xFE (not 0x7F) is
+// one double-byte character; anything else is one byte. "*" and "?" are never trail bytes.
+size_t CharacterLength(std::string_view text, size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x81 || lead > 0xFE || at + 1 >= text.size())
+        return 1;
+    const auto trail = static_cast<unsigned char>(text[at + 1]);
+    return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
+}
+
+char FoldAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Letter case is folded for single-byte ASCII letters only: a trail byte that looks like a letter is
+// part of a double-byte character and compared exactly.
+bool SameCharacter(std::string_view name, size_t at, size_t length, std::string_view mask, size_t maskAt,
+                   size_t maskLength) {
+    if (length != maskLength)
+        return false;
+    if (length == 1)
+        return FoldAscii(name[at]) == FoldAscii(mask[maskAt]);
+    return name.substr(at, length) == mask.substr(maskAt, maskLength);
+}
+
+// Greedy matching that goes back only to the last star: time grows with the product of the lengths,
+// never exponentially, whatever the stars.
+bool MatchesPattern(std::string_view name, std::string_view mask) {
+    size_t at = 0;
+    size_t maskAt = 0;
+    size_t starMaskAt = std::string_view::npos;
+    size_t starNameAt = 0;
+    while (at < name.size()) {
+        const size_t length = CharacterLength(name, at);
+        if (maskAt < mask.size() && mask[maskAt] == '*') {
+            starMaskAt = maskAt++;
+            starNameAt = at;
+            continue;
+        }
+        if (maskAt < mask.size()) {
+            const size_t maskLength = CharacterLength(mask, maskAt);
+            if ((maskLength == 1 && mask[maskAt] == '?') ||
+                SameCharacter(name, at, length, mask, maskAt, maskLength)) {
+                at += length;
+                maskAt += maskLength;
+                continue;
+            }
+        }
+        if (starMaskAt == std::string_view::npos)
+            return false;
+        maskAt = starMaskAt + 1;
+        starNameAt += CharacterLength(name, starNameAt);
+        at = starNameAt;
+    }
+    while (maskAt < mask.size() && mask[maskAt] == '*')
+        ++maskAt;
+    return maskAt == mask.size();
+}
+
+} // namespace
+
+bool MatchesMask(std::string_view name, std::string_view mask) {
+    if (MatchesPattern(name, mask))
+        return true;
+    // As the system's directory search does, a final ".*" also matches a name without any dot after
+    // that point: "*.*" matches every name, "readme.*" matches "readme".
+    if (mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*")
+        return MatchesPattern(name, mask.substr(0, mask.size() - 2));
+    return false;
+}

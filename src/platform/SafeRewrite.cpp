@@ -1,0 +1,141 @@
+#include "FileSystem.h"
+
+#include "AttributeMode.h"
+#include "CarryOverMetadata.h"
+#include "ExtendedAttributes.h"
+#include "FileDescriptor.h"
+#include "InPlaceRewrite.h"
+#include "NativePath.h"
+#include "TemporaryFiles.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The file a rewrite works on: links followed to the file they point to, whose folder receives the
+// temporary file, so that the rename replaces the file and not the link.
+struct RewriteTarget {
+    std::string Folder;
+    std::string Name;
+    struct stat Status {};
+    bool Exists = false;
+};
+
+std::optional<RewriteTarget> FindTarget(const std::string& path, bool mayBeMissing) {
+    std::string native = NativePath(path);
+    if (native.empty() || native.back() == '/')
+        return std::nullopt;
+    RewriteTarget target;
+    if (::lstat(native.c_str(), &target.Status) != 0) {
+        const std::string_view name = LastPathPart(native);
+        if (errno != ENOENT || !mayBeMissing || name == "." || name == "..")
+            return std::nullopt;
+        target.Folder = FolderOfPath(native);
+        target.Name = std::string(name);
+        return target;
+    }
+    if (S_ISLNK(target.Status.st_mode)) {
+        std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(native.c_str(), nullptr), &std::free);
+        if (!resolved || ::lstat(resolved.get(), &target.Status) != 0)
+            return std::nullopt;
+        native = resolved.get();
+    }
+    if (!S_ISREG(target.Status.st_mode))
+        return std::nullopt;
+    target.Folder = FolderOfPath(native);
+    target.Name = std::string(LastPathPart(native));
+    target.Exists = true;
+    return target;
+}
+
+// Between reading the old file's metadata and the rename, the name must still be that file (or, for a
+// new file, nothing or some regular file), or the rename would throw away someone else's work.
+bool StillInPlace(int folderFd, const RewriteTarget& target) {
+    struct stat now {};
+    if (::fstatat(folderFd, target.Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+        return !target.Exists && errno == ENOENT;
+    if (!target.Exists)
+        return S_ISREG(now.st_mode);
+    return now.st_dev == target.Status.st_dev && now.st_ino == target.Status.st_ino;
+}
+
+bool ReplaceByRename(int folderFd, const RewriteTarget& target, const std::vector<ExtendedAttribute>& attributes,
+                     std::string_view contents, const RewriteOptions& options) {
+    // Owner-only until the metadata is set; a new file is made as any new file of ours would be.
+    auto temporary = CreateTemporaryFile(folderFd, target.Name, target.Exists ? 0600 : 0666);
+    if (!temporary)
+        return false;
+    const int fd = temporary->Fd.Get();
+
+    bool ok = WriteAll(fd, contents);
+    if (ok && target.Exists) {
+        CarryOver carry;
+        carry.Original = &target.Status;
+        carry.Attributes = &attributes;
+        carry.Mode = options.Attributes ? ModeForAttributes(*options.Attributes) : target.Status.st_mode & 07777;
+        carry.SkipArchive = options.Attributes.has_value();
+        ok = CarryOverMetadata(fd, carry);
+    }
+    if (ok && options.Attributes)
+        ok = SetArchiveAttribute(fd, options.Attributes->Archive);
+    if (ok && options.ModificationTime) {
+        const struct timespec times[2] = {target.Exists ? target.Status.st_atim : timespec{0, UTIME_NOW},
+                                          {*options.ModificationTime, 0}};
+        ok = ::futimens(fd, times) == 0;
+    }
+    // A failed flush is final: the kernel may have dropped the pages it could not write, so neither a
+    // second try nor the rename may follow.
+    ok = ok && FlushToDisk(fd);
+    ok = temporary->Fd.Close() && ok;
+    ok = ok && StillInPlace(folderFd, target);
+    ok = ok && ::renameat(folderFd, temporary->Name.c_str(), folderFd, target.Name.c_str()) == 0;
+    if (!ok) {
+        const int error = errno;
+        ::unlinkat(folderFd, temporary->Name.c_str(), 0);
+        errno = error;
+        return false;
+    }
+    // After the rename the new contents are in place; a failed folder flush still means a failing disk.
+    return FlushToDisk(folderFd);
+}
+
+bool Rewrite(const std::string& path, std::string_view contents, const RewriteOptions& options, bool mayBeMissing) {
+    const auto target = FindTarget(path, mayBeMissing);
+    if (!target)
+        return false;
+    UniqueFd folder(::open(target->Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.Valid())
+        return false;
+    std::vector<ExtendedAttribute> attributes;
+    if (target->Exists) {
+        auto read = ReadExtendedAttributes(target->Folder + "/" + target->Name);
+        if (!read)
+            return false;
+        attributes = std::move(*read);
+    }
+    if (target->Exists && target->Status.st_nlink > 1) {
+        InPlaceTarget inPlace;
+        inPlace.FolderFd = folder.Get();
+        inPlace.Name = target->Name;
+        inPlace.Original = &target->Status;
+        inPlace.Attributes = &attributes;
+        return RewriteInPlaceWithJournal(inPlace, contents, options);
+    }
+    return ReplaceByRename(folder.Get(), *target, attributes, contents, options);
+}
+
+} // namespace
+
+bool RewriteFileSafely(const std::string& path, std::string_view contents, const RewriteOptions& options) {
+    return Rewrite(path, contents, options, false);
+}
+
+bool WriteFileReplacing(const std::string& path, std::string_view contents) {
+    return Rewrite(path, contents, RewriteOptions{}, true);
+}
