@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QLabel>
+
+// A label that acts as a link: blue, bold and underlined with the hand cursor while enabled,
+// greyed and deaf to the mouse while disabled.
+class LinkLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit LinkLabel(const QString& text, QWidget* parent = nullptr);
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool pressed_ = false;
+};
