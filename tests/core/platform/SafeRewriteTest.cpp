@@ -1,0 +1,366 @@
+#include "FileSystemFixture.h"
+
+#include "platform/FileSystem.h"
+#include "platform/TemporaryFiles.h"
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/xattr.h>
+
+namespace {
+
+std::string AttributeOf(const std::string& path, const char* name) {
+    char value[256];
+    const ssize_t size = ::lgetxattr(path.c_str(), name, value, sizeof value);
+    return size < 0 ? std::string("(none)") : std::string(value, static_cast<size_t>(size));
+}
+
+// An access ACL in the kernel's format: the owner rw-, user 12345 r--, the group r--, mask r--, others ---.
+std::string AccessControlList() {
+    auto entry = [](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
+        std::string bytes(8, '\0');
+        std::memcpy(&bytes[0], &tag, 2);
+        std::memcpy(&bytes[2], &permissions, 2);
+        std::memcpy(&bytes[4], &id, 4);
+        return bytes;
+    };
+    const std::uint32_t version = 2;
+    const std::uint32_t none = 0xFFFFFFFF;
+    return std::string(reinterpret_cast<const char*>(&version), 4) + entry(0x01, 6, none) + entry(0x02, 4, 12345) +
+           entry(0x04, 4, none) + entry(0x10, 4, none) + entry(0x20, 0, none);
+}
+
+// Runs body in a child that may write files of at most `limit` bytes, so writes fail part of the way.
+int WithFileSizeLimit(rlim_t limit, const std::function<int()>& body) {
+    return RunInChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit size = {limit, limit};
+        if (::setrlimit(RLIMIT_FSIZE, &size) != 0)
+            return kChildSkipped;
+        return body();
+    });
+}
+
+TEST(RewriteFileSafely, ReplacesTheContentsAndKeepsModeAndExtendedAttributes) {
+    TemporaryFolder folder;
+    const std::string file = folder.Path("f.txt");
+    WriteBytes(file, "old contents that are longer");
+    ::chmod(file.c_str(), 0640);
+    const bool userAttributes = ::setxattr(file.c_str(), "user.note", "kept", 4, 0) == 0;
+    const ino_t oldInode = StatOf(file).st_ino;
+
+    ASSERT_TRUE(RewriteFileSafely(file, "new", {}));
+    EXPECT_EQ(ReadBytes(file), "new");
+    const struct stat after = StatOf(file);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_NE(after.st_ino, oldInode) << "the new contents are a new file renamed over the old one";
+    if (userAttributes) {
+        EXPECT_EQ(AttributeOf(file, "user.note"), "kept");
+    }
+    EXPECT_TRUE(LeftoversIn(folder.Path()).empty());
+}
+
+TEST(RewriteFileSafely, KeepsSetuidSetgidStickyBitsAndTheOwner) {
+    if (!RunningAsRoot())
+        GTEST_SKIP() << "giving a file another owner needs root";
+    TemporaryFolder folder;
+    const std::string file = folder.Path("tool");
+    WriteBytes(file, "#!/bin/sh\necho old\n");
+    ASSERT_EQ(::chown(file.c_str(), 12345, 23456), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 07755), 0); // chown clears setuid, so the mode comes after
+
+    ASSERT_TRUE(RewriteFileSafely(file, "#!/bin/sh\necho new\n", {}));
+    const struct stat after = StatOf(file);
+    EXPECT_EQ(after.st_uid, 12345u);
+    EXPECT_EQ(after.st_gid, 23456u);
+    EXPECT_EQ(after.st_mode & 07777, 07755u);
+}
+
+TEST(RewriteFileSafely, AnUnprivilegedWriterNeverLendsItsIdentityThroughSetuid) {
+    if (!RunningAsRoot())
+        GTEST_SKIP() << "needs a file of another user";
+    TemporaryFolder folder;
+    ::chmod(folder.Path().c_str(), 0777);
+    const std::string file = folder.Path("tool");
+    WriteBytes(file, "old");
+    ::chmod(file.c_str(), 06777);
+    // The owner (root) cannot be given back by user 65534: the new file is theirs, without setuid.
+    EXPECT_EQ(RunInChild([&] { return RewriteFileSafely(file, "new", {}) ? 0 : 1; }, true), 0);
+    const struct stat after = StatOf(file);
+    EXPECT_EQ(ReadBytes(file), "new");
+    EXPECT_EQ(after.st_uid, kUnprivilegedUser);
+    EXPECT_EQ(after.st_mode & 07777, 0777u);
+}
+
+TEST(RewriteFileSafely, KeepsAnAccessControlList) {
+    TemporaryFolder folder;
+    const std::string file = folder.Path("f.txt");
+    WriteBytes(file, "old");
+    const std::string acl = AccessControlList();
+    if (::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "no ACLs here: " << std::strerror(errno);
+    const std::string before = AttributeOf(file, "system.posix_acl_access");
+    const mode_t modeBefore = StatOf(file).st_mode & 07777;
+
+    ASSERT_TRUE(RewriteFileSafely(file, "new", {}));
+    EXPECT_EQ(AttributeOf(file, "system.posix_acl_access"), before);
+    EXPECT_EQ(StatOf(file).st_mode & 07777, modeBefore);
+}
+
+TEST(RewriteFileSafely, AppliesTheTimeAndAttributesAskedFor) {
+    TemporaryFolder folder;
+    const std::string file = folder.Path("f.txt");
+    WriteBytes(file, "old");
+    ::chmod(file.c_str(), 0444);
+    const struct timespec times[2] = {{1100000000, 77}, {1200000000, 0}};
+    ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+    auto attributes = *GetFileAttributes(file);
+    attributes.Archive = true;
+
+    RewriteOptions options;
+    options.ModificationTime = 1300000000;
+    options.Attributes = attributes;
+    ASSERT_TRUE(RewriteFileSafely(file, "new", options));
+    const struct stat after = StatOf(file);
+    EXPECT_EQ(after.st_mtim.tv_sec, 1300000000);
+    EXPECT_EQ(after.st_atim.tv_sec, 1100000000) << "the access time stays the old file's";
+    EXPECT_EQ(after.st_mode & 07777, 0444u);
+    const auto read = GetFileAttributes(file);
+    EXPECT_TRUE(read->ReadOnly);
+    if (UserAttributesWorkIn(folder.Path())) {
+        EXPECT_TRUE(read->Archive);
+    }
+}
+
+TEST(RewriteFileSafely, RewritesTheFileALinkPointsToAndTheLinkStays) {
+    TemporaryFolder folder;
+    ::mkdir(folder.Path("real").c_str(), 0755);
+    ::mkdir(folder.Path("links").c_str(), 0755);
+    WriteBytes(folder.Path("real/f.txt"), "old");
+    ASSERT_EQ(::symlink("../real/f.txt", folder.Path("links/l.txt").c_str()), 0);
+
+    ASSERT_TRUE(RewriteFileSafely(folder.Path("links/l.txt"), "new", {}));
+    EXPECT_TRUE(S_ISLNK(StatOf(folder.Path("links/l.txt")).st_mode));
+    char target[64] = {};
+    ::readlink(folder.Path("links/l.txt").c_str(), target, sizeof target - 1);
+    EXPECT_STREQ(target, "../real/f.txt");
+    EXPECT_EQ(ReadBytes(folder.Path("real/f.txt")), "new");
+    EXPECT_TRUE(LeftoversIn(folder.Path("real")).empty());
+    EXPECT_TRUE(LeftoversIn(folder.Path("links")).empty());
+
+    ::symlink("nowhere", folder.Path("links/dangling").c_str());
+    EXPECT_FALSE(RewriteFileSafely(folder.Path("links/dangling"), "new", {}));
+    EXPECT_FALSE(FileExists(folder.Path("links/nowhere")));
+}
+
+TEST(RewriteFileSafely, AHardLinkedFileStaysOneFileUnderAllItsNames) {
+    TemporaryFolder folder;
+    ::mkdir(folder.Path("other").c_str(), 0755);
+    const std::string file = folder.Path("f.txt");
+    WriteBytes(file, "old contents");
+    ::chmod(file.c_str(), 0640);
+    ASSERT_EQ(::link(file.c_str(), folder.Path("other/g.txt").c_str()), 0);
+    const ino_t inode = StatOf(file).st_ino;
+
+    RewriteOptions options;
+    options.ModificationTime = 1300000000;
+    ASSERT_TRUE(RewriteFileSafely(file, "new and longer contents", options));
+    ASSERT_TRUE(RewriteFileSafely(folder.Path("other/g.txt"), "short", options));
+    EXPECT_EQ(ReadBytes(file), "short");
+    const struct stat after = StatOf(file);
+    EXPECT_EQ(after.st_ino, inode);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(after.st_mtim.tv_sec, 1300000000);
+    EXPECT_TRUE(LeftoversIn(folder.Path()).empty());
+    EXPECT_TRUE(LeftoversIn(folder.Path("other")).empty());
+}
+
+TEST(RewriteFileSafely, AReadOnlyHardLinkedFileOfAnUnprivilegedOwnerIsWrittenAndStaysReadOnly) {
+    TemporaryFolder folder;
+    ::chmod(folder.Path().c_str(), 0777);
+    const std::string file = folder.Path("f.txt");
+    WriteBytes(file, "old");
+    ::link(file.c_str(), folder.Path("g.txt").c_str());
+    ::chown(file.c_str(), kUnprivilegedUser, kUnprivilegedGroup);
+    ::chmod(file.c_str(), 0444);
+    EXPECT_EQ(RunInChild([&] { return RewriteFileSafely(file, "new", {}) ? 0 : 1; }, true), 0);
+    EXPECT_EQ(ReadBytes(folder.Path("g.txt")), "new");
+    EXPECT_EQ(StatOf(file).st_mode & 07777, 0444u);
+    EXPECT_TRUE(LeftoversIn(folder.Path()).empty());
+}
+
+TEST(RewriteFileSafely, AWriteThatFailsHalfwayLeavesTheOriginalAsItWas) {
+    TemporaryFolder folder;
+    const std::string old = std::string(1000, 'o');
+    const std::string longer = std::string(3000, 'n');
+    WriteBytes(folder.Path("single.txt"), old);
+    WriteBytes(folder.Path("linked.txt"), old);
+    ::link(folder.Path("linked.txt").c_str(), folder.Path("second-name.txt").c_str());
+    const struct timespec times[2] = {{1200000000, 0}, {1200000000, 0}};
+    ::utimensat(AT_FDCWD, folder.Path("linked.txt").c_str(), times, 0);
+
+    for (const char* name : {"single.txt", "linked.txt"}) {
+        const std::string file = folder.Path(name);
+        EXPECT_EQ(WithFileSizeLimit(1500, [&] { return RewriteFileSafely(file, longer, {}) ? 1 : 0; }), 0) << name;
+        EXPECT_EQ(ReadBytes(file), old) << name;
+        EXPECT_TRUE(LeftoversIn(folder.Path()).empty()) << name;
+    }
+    EXPECT_EQ(StatOf(folder.Path("linked.txt")).st_mtim.tv_sec, 1200000000);
+    EXPECT_EQ(StatOf(folder.Path("linked.txt")).st_nlink, 2u);
+}
+
+TEST(RewriteFileSafely, AFolderTheWriterCannotWriteLeavesTheOriginalAsItWas) {
+    if (!RunningAsRoot())
+        GTEST_SKIP() << "runs the writer as user 65534";
+    TemporaryFolder folder;
+    ::chmod(folder.Path().c_str(), 0755);
+    const std::string file = folder.Path("f.txt");
+    WriteBytes(file, "old");
+    ::chown(file.c_str(), kUnprivilegedUser, kUnprivilegedGroup);
+    // The file itself is writable by its owner, but nothing can be created beside it.
+    EXPECT_EQ(RunInChild([&] { return RewriteFileSafely(file, "new", {}) ? 1 : 0; }, true), 0);
+    EXPECT_EQ(ReadBytes(file), "old");
+    EXPECT_TRUE(LeftoversIn(folder.Path()).empty());
+}
+
+TEST(RewriteFileSafely, AFullFileSystemLeavesTheOriginalAsItWas) {
+    if (!RunningAsRoot())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    TemporaryFolder folder;
+    const std::string old(100000, 'o');
+    const std::string larger(200000, 'n');
+    const int result = RunInChild([&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", folder.Path().c_str(), "tmpfs", 0, "size=256k") != 0)
+            return kChildSkipped;
+        const std::string single = folder.Path("single.txt");
+        const std::string linked = folder.Path("linked.txt");
+        WriteBytes(single, old);
+        if (RewriteFileSafely(single, larger, {}) || ReadBytes(single) != old || !LeftoversIn(folder.Path()).empty())
+            return 1;
+        ::unlink(single.c_str());
+        WriteBytes(linked, old);
+        ::link(linked.c_str(), folder.Path("second-name.txt").c_str());
+        if (RewriteFileSafely(linked, larger, {}) || ReadBytes(linked) != old || !LeftoversIn(folder.Path()).empty())
+            return 2;
+        return 0;
+    });
+    if (result == kChildSkipped)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    EXPECT_EQ(result, 0);
+}
+
+TEST(RewriteFileSafely, RefusesWhatIsNotARegularFile) {
+    TemporaryFolder folder;
+    ::mkfifo(folder.Path("fifo").c_str(), 0644);
+    ::mkdir(folder.Path("sub").c_str(), 0755);
+    EXPECT_FALSE(RewriteFileSafely(folder.Path("fifo"), "x", {}));
+    EXPECT_FALSE(RewriteFileSafely(folder.Path("sub"), "x", {}));
+    EXPECT_FALSE(RewriteFileSafely(folder.Path("missing"), "x", {}));
+    EXPECT_FALSE(FileExists(folder.Path("missing")));
+    EXPECT_TRUE(S_ISFIFO(StatOf(folder.Path("fifo")).st_mode));
+    EXPECT_TRUE(LeftoversIn(folder.Path()).empty());
+}
+
+TEST(WriteFileReplacing, MakesANewFileWithTheUsualPermissionsOrReplacesOne) {
+    TemporaryFolder folder;
+    const std::string file = folder.Path("batch.ini");
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(WriteFileReplacing(file, "[Options]\r\n"));
+    EXPECT_EQ(ReadBytes(file), "[Options]\r\n");
+    EXPECT_EQ(StatOf(file).st_mode & 07777, 0644u);
+
+    ::chmod(file.c_str(), 0600);
+    ASSERT_TRUE(WriteFileReplacing(file, "[Strings]\r\n"));
+    EXPECT_EQ(ReadBytes(file), "[Strings]\r\n");
+    EXPECT_EQ(StatOf(file).st_mode & 07777, 0600u);
+    ::umask(mask);
+
+    EXPECT_FALSE(WriteFileReplacing(folder.Path("no-such-folder/batch.ini"), "x"));
+    EXPECT_FALSE(WriteFileReplacing(folder.Path(), "x"));
+    EXPECT_TRUE(LeftoversIn(folder.Path()).empty());
+}
+
+TEST(RemoveStaleTemporaryFiles, RemovesLeftoversButNotFilesInUseNorLookalikes) {
+    TemporaryFolder folder;
+    WriteBytes(folder.Path(".f.txt.sorvane-Ab12Cd"), "partial");
+    WriteBytes(folder.Path(".g.txt.sorvane-Xy98Zw"), "in use");
+    WriteBytes(folder.Path("notes.sorvane-Ab12Cd"), "not hidden: not ours");
+    WriteBytes(folder.Path(".h.sorvane-toolong7"), "not ours");
+    ::symlink("/etc/passwd", folder.Path(".l.sorvane-Qq11Qq").c_str());
+    const int inUse = ::open(folder.Path(".g.txt.sorvane-Xy98Zw").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(inUse, LOCK_EX), 0);
+
+    RemoveStaleTemporaryFiles(folder.Path());
+    EXPECT_FALSE(FileExists(folder.Path(".f.txt.sorvane-Ab12Cd")));
+    EXPECT_TRUE(FileExists(folder.Path(".g.txt.sorvane-Xy98Zw")));
+    EXPECT_TRUE(FileExists(folder.Path("notes.sorvane-Ab12Cd")));
+    EXPECT_TRUE(FileExists(folder.Path(".h.sorvane-toolong7")));
+    EXPECT_TRUE(FileExists(folder.Path(".l.sorvane-Qq11Qq")));
+    ::close(inUse);
+}
+
+TEST(RemoveStaleTemporaryFiles, PutsBackAHardLinkedFileWhoseWriteWasInterrupted) {
+    TemporaryFolder folder;
+    const std::string file = folder.Path("f.txt");
+    WriteBytes(file, "torn new conten");
+    ::link(file.c_str(), folder.Path("g.txt").c_str());
+    ::chmod(file.c_str(), 0644);
+    const struct stat status = StatOf(file);
+    // What a write in place leaves when killed: the journal of the old contents, with their time.
+    const std::string journal = folder.Path(JournalName({"f.txt", status.st_ino, 04640}));
+    WriteBytes(journal, "the old contents");
+    const struct timespec times[2] = {{1200000000, 0}, {1200000000, 0}};
+    ::utimensat(AT_FDCWD, journal.c_str(), times, 0);
+    // A journal for a file that was replaced meanwhile is left for the user.
+    WriteBytes(folder.Path("other.txt"), "someone else's");
+    const std::string foreign = folder.Path(JournalName({"other.txt", StatOf(folder.Path("other.txt")).st_ino + 1, 0644}));
+    WriteBytes(foreign, "old other");
+
+    RemoveStaleTemporaryFiles(folder.Path());
+    EXPECT_EQ(ReadBytes(folder.Path("g.txt")), "the old contents");
+    const struct stat after = StatOf(file);
+    EXPECT_EQ(after.st_ino, status.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 04640u);
+    EXPECT_EQ(after.st_mtim.tv_sec, 1200000000);
+    EXPECT_FALSE(FileExists(journal));
+    EXPECT_EQ(ReadBytes(folder.Path("other.txt")), "someone else's");
+    EXPECT_TRUE(FileExists(foreign));
+}
+
+TEST(RemoveStaleTemporaryFiles, AJournalStopsAnotherWriteUntilItIsPutBack) {
+    TemporaryFolder folder;
+    const std::string file = folder.Path("f.txt");
+    WriteBytes(file, "torn");
+    ::link(file.c_str(), folder.Path("g.txt").c_str());
+    WriteBytes(folder.Path(JournalName({"f.txt", StatOf(file).st_ino, 0644})), "old");
+    EXPECT_FALSE(RewriteFileSafely(file, "newer", {}));
+    EXPECT_EQ(ReadBytes(file), "torn");
+    RemoveStaleTemporaryFiles(folder.Path());
+    EXPECT_EQ(ReadBytes(file), "old");
+    EXPECT_TRUE(RewriteFileSafely(file, "newer", {}));
+    EXPECT_EQ(ReadBytes(folder.Path("g.txt")), "newer");
+}
+
+TEST(JournalName, ReadsBackWhatItWrote) {
+    const JournalFor journal{".hidden name.txt", 0xABCDEF0123, 04755};
+    const std::string name = JournalName(journal);
+    EXPECT_FALSE(IsTemporaryFileName(name));
+    const auto back = ParseJournalName(name);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Name, journal.Name);
+    EXPECT_EQ(back->Inode, journal.Inode);
+    EXPECT_EQ(back->Mode, journal.Mode);
+    EXPECT_TRUE(JournalName({std::string(240, 'n'), 1, 0644}).empty());
+    EXPECT_FALSE(ParseJournalName(".f.sorvane-journal-12"));
+    EXPECT_FALSE(ParseJournalName(".f.sorvane-journal-zz-644"));
+    EXPECT_FALSE(ParseJournalName("f.sorvane-journal-12-644"));
+}
+
+} // namespace
