@@ -132,7 +132,8 @@ bool BatchEngine::CollectFiles(bool showList) {
     fileList_.SetDataRows(included.Rows());
     services_.GoToStep(8);
 
-    const bool result = showList ? services_.ReviewFileList(stopped) : !stopped;
+    // After a stop the review only lets the user cancel; no run follows a stopped collection in any case.
+    const bool result = (showList ? services_.ReviewFileList(stopped) : true) && !stopped;
     services_.PumpMessages();
     return result;
 }

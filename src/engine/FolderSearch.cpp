@@ -1,6 +1,7 @@
 #include "FolderSearch.h"
 
 #include "DateTimeText.h"
+#include "common/FullPaths.h"
 #include "common/PathProcedures.h"
 #include "platform/FileSystem.h"
 
@@ -19,7 +20,7 @@ bool SearchFolder(const std::string& folder, const std::string& mask, FileCollec
     if (canonical.empty())
         return false;
     int level = 0;
-    return SearchCurrentFolder(AddTrailingBackslash(canonical), target, progress, mask, depthLimit, level);
+    return SearchCurrentFolder(WithTrailingSeparator(canonical), target, progress, mask, depthLimit, level);
 }
 
 bool SearchCurrentFolder(const std::string& basePath, FileCollection& target, ProgressWindow* progress,
@@ -49,7 +50,7 @@ bool SearchCurrentFolder(const std::string& basePath, FileCollection& target, Pr
             stopped = progress->Cancelled();
         }
         if (!stopped)
-            stopped = SearchCurrentFolder(AddTrailingBackslash(subfolder), target, progress, mask, depthLimit,
+            stopped = SearchCurrentFolder(WithTrailingSeparator(subfolder), target, progress, mask, depthLimit,
                                           level);
         --level;
         if (stopped)

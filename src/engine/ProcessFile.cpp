@@ -3,6 +3,7 @@
 #include "LooksLikeText.h"
 #include "ModalAnswer.h"
 #include "ReplaceInBuffer.h"
+#include "common/FullPaths.h"
 #include "common/PathProcedures.h"
 #include "common/TextProcedures.h"
 #include "common/TrimBlanks.h"
@@ -83,7 +84,7 @@ bool AskToGoOn(RunServices& services, RunState& state, bool& askFlag, const std:
 // A prefix or suffix that holds a separator would put the copy into another folder: such a name
 // cannot be built, and the backup counts as failed.
 bool HoldsSeparator(const std::string& text) {
-    return text.find(PathSeparator) != std::string::npos;
+    return text.find(kPathSeparator) != std::string::npos;
 }
 
 } // namespace
@@ -192,7 +193,7 @@ bool BatchEngine::MakeBackup(const std::string& path) {
         std::string folderName = TrimBlanks(options.BackupFolder);
         if (!IsValidFileName(folderName))
             folderName = "BACKUP";
-        const std::string base = RemoveTrailingBackslash(folder + folderName);
+        const std::string base = WithoutTrailingSeparator(folder + folderName);
         std::string chosen = base;
         for (int number = 1; FolderExists(chosen) && !state_.BackupFoldersMade.count(UpperCaseAscii(chosen));
              ++number)
@@ -201,7 +202,7 @@ bool BatchEngine::MakeBackup(const std::string& path) {
         state_.BackupFoldersMade.insert(UpperCaseAscii(chosen));
         target = chosen;
         copiedTo = " 不能被复制到文件夹 ";
-        copied = CopyFileNoOverwrite(path, AddTrailingBackslash(chosen) + name);
+        copied = CopyFileNoOverwrite(path, WithTrailingSeparator(chosen) + name);
         break;
     }
     case BackupMode::CopyWithNewName: {

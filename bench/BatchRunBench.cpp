@@ -1,0 +1,74 @@
+// Runs one whole batch through the engine with services that never ask, as an unattended run does:
+//   bench_batch_run <folder> <mask> <find> <replace> [collect]
+// With "collect" only the file list is gathered. Prints the number of files and the wall time.
+#include "batch/BatchDefinition.h"
+#include "batch/SubfolderDepth.h"
+#include "engine/BatchEngine.h"
+#include "engine/ModalAnswer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+class QuietServices : public RunServices {
+public:
+    bool IsUnattended() const override { return true; }
+    int ConfirmReplacement(const std::string&, std::size_t, std::size_t, const std::string&,
+                           const std::string&) override {
+        return AnswerYes;
+    }
+    int AskContinue(const std::string&, const std::string&, const std::string&, const std::string&,
+                    const std::string&) override {
+        return AnswerYes;
+    }
+    bool ReviewFileList(bool) override { return true; }
+    void ShowStatistics() override {}
+    void GoToStep(int) override {}
+    void HideWizard() override {}
+    void ShowPage(int) override {}
+    void ShowInfo(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    void PumpMessages() override {}
+    std::unique_ptr<ProgressWindow> OpenProgressWindow(int, const std::string&) override { return nullptr; }
+    std::string ApplicationTitle() const override { return title_; }
+    void SetApplicationTitle(const std::string& title) override { title_ = title; }
+
+private:
+    std::string title_ = "Sorvane";
+};
+
+void SetRow(Table& table, std::initializer_list<std::string> cells) {
+    int col = 0;
+    for (const std::string& cell : cells)
+        table.SetCell(1, col++, cell);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s folder mask find replace [collect]\n", argv[0]);
+        return 2;
+    }
+    const bool collectOnly = argc > 5 && std::strcmp(argv[5], "collect") == 0;
+
+    BatchDefinition batch;
+    SetRow(batch.Directories, {argv[1], SubfolderDepthText(SubfolderDepth::All)});
+    SetRow(batch.FileTypes, {argv[2], ""});
+    SetRow(batch.Strings, {argv[3], argv[4], "c"});
+    batch.Options.Backup = BackupMode::None;
+    batch.Options.PromptEachReplace = false;
+
+    QuietServices services;
+    BatchEngine engine(batch, services);
+    const auto start = std::chrono::steady_clock::now();
+    if (collectOnly)
+        engine.CollectFiles(false);
+    else
+        engine.FindAndReplaceMnuClick();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    std::printf("%d files, %d with occurrences, %.3f s\n", GridEntryCount(engine.FileList()),
+                GridEntryCount(engine.Statistics()), elapsed.count());
+    return engine.ExitCode();
+}

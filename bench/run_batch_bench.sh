@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Times a whole batch run through the engine beside sed -i on a copy of the same tree, and the
+# collection of a large tree beside find. Usage: bench/run_batch_bench.sh [build folder]
+# (build with -DCMAKE_BUILD_TYPE=Release for figures worth quoting).
+set -euo pipefail
+build=${1:-build}
+generate="$build/bench/bench_generate_tree"
+run="$build/bench/bench_batch_run"
+work=$(mktemp -d /tmp/sorvane-bench.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+seconds() { local start end; start=$(date +%s.%N); "$@" >/dev/null; end=$(date +%s.%N); awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+echo "== whole run: 20,000 files (100 x 2 folders x 100 files), about 200 MB, 1% of lines matching"
+"$generate" "$work/tree" 100 1 100 125 20 100 needle
+cp -a "$work/tree" "$work/sed"
+sync
+t_engine=$(seconds "$run" "$work/tree" '*.txt' needle pin)
+t_sed=$(seconds bash -c "find '$work/sed' -name '*.txt' -print0 | xargs -0 sed -i 's/needle/pin/g'")
+if diff -r "$work/tree" "$work/sed" >/dev/null; then same=identical; else same=DIFFERENT; fi
+echo "engine $t_engine s, sed -i $t_sed s, ratio engine/sed $(ratio "$t_engine" "$t_sed"), trees $same"
+
+echo "== collection: 100,000 files"
+"$generate" "$work/many" 100 9 100 1 1 0 >/dev/null
+t_collect=$(seconds "$run" "$work/many" '*.txt' needle pin collect)
+t_find=$(seconds find "$work/many" -iname '*.txt')
+echo "collection $t_collect s, find $t_find s, ratio $(ratio "$t_collect" "$t_find")"

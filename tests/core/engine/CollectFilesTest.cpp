@@ -1,0 +1,220 @@
+#include "EngineFixture.h"
+
+#include "platform/CodePage.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CollectFilesTest : public EngineTest {
+protected:
+    CollectFilesTest() : root(fs::canonical(folder.Path()).string()) {
+        WriteFile(root + "/top.txt", "t");
+        WriteFile(root + "/sub/middle.txt", "m");
+        WriteFile(root + "/sub/deeper/bottom.txt", "b");
+    }
+
+    std::vector<std::string> Under(std::initializer_list<const char*> relative) const {
+        std::vector<std::string> paths;
+        for (const char* name : relative)
+            paths.push_back(root + "/" + name);
+        return paths;
+    }
+
+    const std::string root;
+};
+
+struct DepthCase {
+    const char* name;
+    const char* depthText;
+    std::vector<const char*> expected;
+};
+
+class CollectFilesDepthTest : public CollectFilesTest, public ::testing::WithParamInterface<DepthCase> {};
+
+TEST_P(CollectFilesDepthTest, ListsTheFilesDownToTheDepth) {
+    AddFolder(root, ToCodePage(GetParam().depthText));
+    AddMask("*.txt");
+    ASSERT_TRUE(engine.CollectFiles(false));
+    std::vector<std::string> expected;
+    for (const char* name : GetParam().expected)
+        expected.push_back(root + "/" + name);
+    EXPECT_EQ(ListedPaths(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Depths, CollectFilesDepthTest,
+    ::testing::Values(DepthCase{"FolderAlone", "无", {"top.txt"}},
+                      DepthCase{"UnknownTextIsFolderAlone", "deep", {"top.txt"}},
+                      DepthCase{"FirstLevel", "第一层", {"sub/middle.txt", "top.txt"}},
+                      DepthCase{"All", "所有", {"sub/deeper/bottom.txt", "sub/middle.txt", "top.txt"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CollectFilesTest, ListsEachFileOnceWhateverReachesItTwice) {
+    WriteFile(root + "/page.htm", "p");
+    fs::create_hard_link(root + "/top.txt", root + "/also.txt");
+    AddFolderAll(root);
+    AddFolder(root + "/sub", ToCodePage("无"));
+    AddFolder(root + "/./sub/../sub/", ToCodePage("无"));
+    AddMask("*.htm");
+    AddMask("*.h*");
+    AddMask("*.txt");
+    ASSERT_TRUE(engine.CollectFiles(false));
+    // The hard link and its original are one file, listed under the name that sorts first.
+    EXPECT_EQ(ListedPaths(), Under({"also.txt", "page.htm", "sub/deeper/bottom.txt", "sub/middle.txt"}));
+}
+
+TEST_F(CollectFilesTest, OrdersByPathIgnoringCaseWithTheDateTimeBeside) {
+    WriteFile(root + "/B.txt", "b");
+    WriteFile(root + "/a.txt", "a");
+    WriteFile(root + "/c.txt", "c");
+    AddFolder(root, ToCodePage("无"));
+    AddMask("*.TXT");
+    ASSERT_TRUE(engine.CollectFiles(false));
+    EXPECT_EQ(ListedPaths(), Under({"a.txt", "B.txt", "c.txt", "top.txt"}));
+    EXPECT_FALSE(engine.FileList().Cell(1, FileListColumn::DateTime).empty());
+}
+
+TEST_F(CollectFilesTest, LeavesOutExclusionsHiddenEntriesAndSpecialFiles) {
+    WriteFile(root + "/old.bak", "o");
+    WriteFile(root + "/sub/older.bak", "o");
+    WriteFile(root + "/.hidden", "h");
+    WriteFile(root + "/.secret/inside.txt", "s");
+    ASSERT_EQ(mkfifo((root + "/pipe.txt").c_str(), 0600), 0);
+    AddFolderAll(root);
+    AddMask("*");
+    AddExclusion("*.bak");
+    ASSERT_TRUE(engine.CollectFiles(false));
+    EXPECT_EQ(ListedPaths(), Under({"sub/deeper/bottom.txt", "sub/middle.txt", "top.txt"}));
+}
+
+TEST_F(CollectFilesTest, LinksToFoldersAreNotDescendedSoALoopEnds) {
+    fs::create_directory_symlink(root, root + "/sub/loop");
+    fs::create_directory_symlink(root + "/sub", root + "/sideways");
+    AddFolderAll(root);
+    AddMask("*.txt");
+    ASSERT_TRUE(engine.CollectFiles(false));
+    EXPECT_EQ(ListedPaths(), Under({"sub/deeper/bottom.txt", "sub/middle.txt", "top.txt"}));
+}
+
+TEST_F(CollectFilesTest, AMissingFolderContributesNothingWithoutAMessage) {
+    WriteFile(root + "/other/x.txt", "x");
+    AddFolder(root, ToCodePage("无"));
+    AddFolder(root + "/missing", ToCodePage("无"));
+    AddFolder(root + "/top.txt", ToCodePage("无"));
+    AddFolder(root + "/other", ToCodePage("无"));
+    AddMask("*.txt");
+    ASSERT_TRUE(engine.CollectFiles(false));
+    EXPECT_EQ(ListedPaths(), Under({"other/x.txt", "top.txt"}));
+    EXPECT_TRUE(InfoTexts().empty());
+}
+
+TEST_F(CollectFilesTest, NeverChangesTheCurrentDirectory) {
+    const fs::path before = fs::current_path();
+    AddFolderAll(root);
+    AddMask("*.txt");
+    ASSERT_TRUE(engine.CollectFiles(false));
+    EXPECT_EQ(fs::current_path(), before);
+}
+
+struct ValidationCase {
+    const char* name;
+    bool folders;
+    bool masks;
+    int page;
+    const char* message;
+};
+
+class CollectFilesValidationTest : public CollectFilesTest, public ::testing::WithParamInterface<ValidationCase> {};
+
+TEST_P(CollectFilesValidationTest, RefusesAnIncompleteBatch) {
+    if (GetParam().folders)
+        AddFolder(root, "");
+    if (GetParam().masks)
+        AddMask("*.txt");
+    GridAppendRow(engine.FileList());
+    engine.FileList().SetCell(1, 0, "stale");
+
+    EXPECT_FALSE(engine.CollectFiles(true));
+    EXPECT_EQ(services.Log({"ShowPage"}), std::vector<std::string>{"ShowPage(" + std::to_string(GetParam().page) + ")"});
+    EXPECT_EQ(InfoTexts(), std::vector<std::string>{ToCodePage(GetParam().message)});
+    EXPECT_TRUE(GridIsEmpty(engine.FileList()));
+    EXPECT_EQ(engine.ExitCode(), 0);
+}
+
+TEST_P(CollectFilesValidationTest, UnattendedSetsTheExitCodeInstead) {
+    services.Unattended = true;
+    if (GetParam().folders)
+        AddFolder(root, "");
+    if (GetParam().masks)
+        AddMask("*.txt");
+    EXPECT_FALSE(engine.CollectFiles(false));
+    EXPECT_TRUE(InfoTexts().empty());
+    EXPECT_EQ(engine.ExitCode(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, CollectFilesValidationTest,
+    ::testing::Values(
+        ValidationCase{"NoFolder", false, true, 0, "没有指定要搜索文件夹. 要搜索文件究竟位于何处, 必需指定至少一个文件夹."},
+        ValidationCase{"NoFolderNorMask", false, false, 0,
+                       "没有指定要搜索文件夹. 要搜索文件究竟位于何处, 必需指定至少一个文件夹."},
+        ValidationCase{"NoMask", true, false, 1, "没有指定文件类型. 要搜索/替换字符串, 必需指定至少一种文件类型."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CollectFilesTest, NothingFoundIsSaidInEveryMode) {
+    for (bool unattended : {false, true}) {
+        services.ClearCalls();
+        services.Unattended = unattended;
+        AddFolder(root, ToCodePage("无"));
+        AddMask("*.none");
+        EXPECT_FALSE(engine.CollectFiles(false));
+        EXPECT_EQ(InfoTexts(), std::vector<std::string>{ToCodePage("没有找到文件.")});
+        EXPECT_TRUE(GridIsEmpty(engine.FileList()));
+        EXPECT_EQ(engine.ExitCode(), 0);
+        EXPECT_EQ(services.CallCount("GoToStep"), 0u);
+    }
+}
+
+TEST_F(CollectFilesTest, ShowsTheListForReviewAfterTellingTheWizard) {
+    AddFolderAll(root);
+    AddMask("*.txt");
+    services.ReviewAnswers = {false};
+    EXPECT_FALSE(engine.CollectFiles(true));
+    EXPECT_EQ(services.Log({"GoToStep", "ReviewFileList", "PumpMessages"}),
+              (std::vector<std::string>{"GoToStep(8)", "ReviewFileList(false)", "PumpMessages()"}));
+    ASSERT_EQ(services.ProgressWindows().size(), 1u);
+    EXPECT_EQ(services.ProgressWindows()[0]->Caption, ToCodePage("正在搜索文件..."));
+    EXPECT_EQ(services.ProgressWindows()[0]->FinishCalls, 1);
+}
+
+TEST_F(CollectFilesTest, StopInTheProgressWindowEndsTheWalkAndTheRun) {
+    WriteFile(root + "/sub2/later.txt", "l");
+    AddFolderAll(root);
+    AddFolderAll(root + "/sub2");
+    AddMask("*.txt");
+    services.CancelProgressAfterMessages = 1;
+
+    EXPECT_FALSE(engine.CollectFiles(false));
+    // The stop is seen at the first subfolder: its files and every later folder are left out.
+    EXPECT_EQ(ListedPaths(), Under({"top.txt"}));
+
+    services.ReviewAnswers = {true};
+    services.CancelProgressAfterMessages = 1;
+    EXPECT_FALSE(engine.CollectFiles(true));
+    EXPECT_EQ(services.Log({"ReviewFileList"}).back(), "ReviewFileList(true)");
+}
+
+TEST_F(CollectFilesTest, UnattendedCollectionOpensNoProgressWindow) {
+    services.Unattended = true;
+    AddFolderAll(root);
+    AddMask("*.txt");
+    EXPECT_TRUE(engine.CollectFiles(false));
+    EXPECT_TRUE(services.ProgressWindows().empty());
+}
+
+} // namespace

@@ -1,0 +1,350 @@
+#include "EngineFixture.h"
+
+#include "engine/LooksLikeText.h"
+#include "engine/ModalAnswer.h"
+#include "platform/CodePage.h"
+#include "platform/FileSystem.h"
+
+#include <filesystem>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TextCase {
+    const char* name;
+    std::string contents;
+    bool text;
+};
+
+class LooksLikeTextTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(LooksLikeTextTest, JudgesByTheControlBytes) {
+    EXPECT_EQ(LooksLikeText(GetParam().contents), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, LooksLikeTextTest,
+    ::testing::Values(TextCase{"Empty", "", true},
+                      TextCase{"TabsAndLineEnds", "a\tb\r\nc\nd\re", true},
+                      TextCase{"CodePageText", ToCodePage("所有的文件 are text\r\n") + "\xFF\x80", true},
+                      TextCase{"NulByte", std::string("abc\0def", 7), false},
+                      TextCase{"FormFeed", "page\fbreak", false},
+                      TextCase{"EndOfFileMark", "text\x1A", false},
+                      TextCase{"ControlByteLateInALongText", std::string(1000, 'x') + "\x01", false},
+                      TextCase{"ControlByteNearTheStart", "\x0B" + std::string(100, 'x'), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::string StatFingerprint(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0);
+    return std::to_string(info.st_mode) + "/" + std::to_string(info.st_mtim.tv_sec) + "." +
+           std::to_string(info.st_mtim.tv_nsec) + "/" + std::to_string(info.st_ino);
+}
+
+class ProcessFileTest : public EngineTest {
+protected:
+    ProcessFileTest() : file(folder / "b.txt") {
+        WriteFile(file, "one cat, two cats\n");
+        AddPair("cat", "dog");
+        batch.Options.Backup = BackupMode::None;
+        engine.State().Reset(false);
+    }
+
+    std::vector<std::string> StatisticsRows() {
+        std::vector<std::string> rows;
+        const Table& table = engine.Statistics();
+        for (int row = 1; row <= GridEntryCount(table); ++row)
+            rows.push_back(table.Cell(row, 0) + " " + table.Cell(row, 1) + " " + table.Cell(row, 2));
+        return rows;
+    }
+
+    const std::string file;
+};
+
+TEST_F(ProcessFileTest, ReplacesRecordsAndKeepsTheDateRoundedToTwoSeconds) {
+    SetModificationTime(file, 1'700'000'001);
+    engine.ProcessFile(file);
+    EXPECT_EQ(ReadFile(file), "one dog, two dogs\n");
+    EXPECT_EQ(StatisticsRows(), std::vector<std::string>{file + " 2 2"});
+    EXPECT_EQ(ModificationTime(file), 1'700'000'000);
+}
+
+TEST_F(ProcessFileTest, WithoutPreserveDateTimeTheFileGetsTheTimeOfTheWrite) {
+    batch.Options.PreserveDateTime = false;
+    SetModificationTime(file, 1'000'000'000);
+    engine.ProcessFile(file);
+    EXPECT_GT(ModificationTime(file), 1'600'000'000);
+}
+
+TEST_F(ProcessFileTest, AnEmptyOrUnmatchedFileIsNeitherTouchedNorRecorded) {
+    const std::string empty = folder / "empty.txt";
+    WriteFile(empty, "");
+    WriteFile(file, "nothing here\n");
+    const std::string before = StatFingerprint(file);
+    engine.ProcessFile(empty);
+    engine.ProcessFile(file);
+    engine.ProcessFile(folder / "missing.txt");
+    EXPECT_EQ(StatFingerprint(file), before);
+    EXPECT_TRUE(StatisticsRows().empty());
+}
+
+TEST_F(ProcessFileTest, DeclinedReplacementsLeaveTheFileAloneButAreCounted) {
+    engine.State().AskEachReplace = true;
+    services.ConfirmAnswers = {AnswerNo, AnswerNo};
+    batch.Options.Backup = BackupMode::CopyToSubfolder;
+    const std::string before = StatFingerprint(file);
+    engine.ProcessFile(file);
+    EXPECT_EQ(StatFingerprint(file), before);
+    EXPECT_FALSE(fs::exists(folder / "BACKUP"));
+    EXPECT_EQ(StatisticsRows(), std::vector<std::string>{file + " 2 0"});
+}
+
+TEST_F(ProcessFileTest, AppliesThePairsInOrderToTheSameBuffer) {
+    AddPair("dog", "wolf");
+    engine.ProcessFile(file);
+    EXPECT_EQ(ReadFile(file), "one wolf, two wolfs\n");
+    EXPECT_EQ(StatisticsRows(), std::vector<std::string>{file + " 4 4"});
+}
+
+struct BinaryCase {
+    const char* name;
+    BinaryFilesMode mode;
+    std::vector<int> answers;
+    bool written;
+    bool askedAgain;
+    bool stopped;
+};
+
+class BinaryFilesTest : public ProcessFileTest, public ::testing::WithParamInterface<BinaryCase> {};
+
+TEST_P(BinaryFilesTest, FollowsTheModeAndTheAnswer) {
+    const BinaryCase& c = GetParam();
+    batch.Options.BinaryFiles = static_cast<int>(c.mode);
+    const std::string second = folder / "c.bin";
+    WriteFile(file, std::string("cat\0", 4));
+    WriteFile(second, std::string("cat\0", 4));
+    services.ContinueAnswers = {c.answers.begin(), c.answers.end()};
+
+    engine.ProcessFile(file);
+    EXPECT_EQ(ReadFile(file) == std::string("dog\0", 4), c.written);
+    EXPECT_EQ(engine.State().StopRequested, c.stopped);
+    if (c.mode == BinaryFilesMode::Ask) {
+        ASSERT_EQ(services.CallCount("AskContinue"), 1u);
+        const ServiceCall question = FirstCall("AskContinue");
+        EXPECT_EQ(question.Arguments[0], ToCodePage("文件 \"") + file +
+                                             ToCodePage("\" 看起来并不像个纯文本文件.修改二进制文件会导致不可预测的结果.\n\n您真的要替换这个文件中的字符串吗?"));
+        EXPECT_EQ(question.Arguments[2], ToCodePage("在所有二进制文件进行替换"));
+    }
+    if (!c.stopped) {
+        services.ClearCalls();
+        services.ContinueAnswers = {AnswerYes};
+        engine.ProcessFile(second);
+        EXPECT_EQ(services.CallCount("AskContinue"), c.askedAgain ? 1u : 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, BinaryFilesTest,
+    ::testing::Values(BinaryCase{"Skip", BinaryFilesMode::Skip, {}, false, false, false},
+                      BinaryCase{"TreatAsText", BinaryFilesMode::TreatAsText, {}, true, false, false},
+                      BinaryCase{"AskYes", BinaryFilesMode::Ask, {AnswerYes}, true, true, false},
+                      BinaryCase{"AskYesToAll", BinaryFilesMode::Ask, {AnswerYesToAll}, true, false, false},
+                      BinaryCase{"AskNo", BinaryFilesMode::Ask, {AnswerNo}, false, true, false},
+                      BinaryCase{"AskCancel", BinaryFilesMode::Ask, {AnswerCancel}, false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProcessFileTest, ABinaryFileIsAskedAboutEvenWhenNoPairWouldMatch) {
+    WriteFile(file, std::string("nothing\0", 8));
+    services.ContinueAnswers = {AnswerYes};
+    engine.ProcessFile(file);
+    EXPECT_EQ(services.CallCount("AskContinue"), 1u);
+}
+
+struct ReadOnlyCase {
+    const char* name;
+    ReadOnlyFilesMode mode;
+    std::vector<int> answers;
+    bool written;
+    bool stopped;
+};
+
+class ReadOnlyFilesTest : public ProcessFileTest, public ::testing::WithParamInterface<ReadOnlyCase> {};
+
+TEST_P(ReadOnlyFilesTest, FollowsTheModeAndKeepsTheFileReadOnly) {
+    const ReadOnlyCase& c = GetParam();
+    batch.Options.ReadOnlyFiles = static_cast<int>(c.mode);
+    batch.Options.Backup = BackupMode::CopyToSubfolder;
+    SetModificationTime(file, 1'600'000'003);
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    services.ContinueAnswers = {c.answers.begin(), c.answers.end()};
+
+    engine.ProcessFile(file);
+    EXPECT_EQ(ReadFile(file) == "one dog, two dogs\n", c.written);
+    EXPECT_EQ(engine.State().StopRequested, c.stopped);
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+    EXPECT_EQ(info.st_mtim.tv_sec, c.written ? 1'600'000'002 : 1'600'000'003);
+    // The backup is made before the read-only question, also for a file that is then left alone.
+    EXPECT_EQ(ReadFile(folder / "BACKUP/b.txt"), "one cat, two cats\n");
+    EXPECT_EQ(StatisticsRows(), std::vector<std::string>{file + " 2 2"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ReadOnlyFilesTest,
+    ::testing::Values(ReadOnlyCase{"Skip", ReadOnlyFilesMode::Skip, {}, false, false},
+                      ReadOnlyCase{"AlwaysModify", ReadOnlyFilesMode::AlwaysModify, {}, true, false},
+                      ReadOnlyCase{"AskYes", ReadOnlyFilesMode::Ask, {AnswerYes}, true, false},
+                      ReadOnlyCase{"AskYesToAll", ReadOnlyFilesMode::Ask, {AnswerYesToAll}, true, false},
+                      ReadOnlyCase{"AskNo", ReadOnlyFilesMode::Ask, {AnswerNo}, false, false},
+                      ReadOnlyCase{"AskCancel", ReadOnlyFilesMode::Ask, {AnswerCancel}, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProcessFileTest, BackupsGoIntoAFreshNumberedFolderSharedForTheRun) {
+    batch.Options.Backup = BackupMode::CopyToSubfolder;
+    WriteFile(folder / "BACKUP/b.txt", "from an earlier run");
+    const std::string other = folder / "c.txt";
+    WriteFile(other, "cat\n");
+    engine.ProcessFile(file);
+    engine.ProcessFile(other);
+    EXPECT_EQ(ReadFile(folder / "BACKUP/b.txt"), "from an earlier run");
+    EXPECT_EQ(ReadFile(folder / "BACKUP001/b.txt"), "one cat, two cats\n");
+    EXPECT_EQ(ReadFile(folder / "BACKUP001/c.txt"), "cat\n");
+
+    // The next run never reuses a folder that exists from before.
+    engine.State().Reset(false);
+    WriteFile(other, "cat again\n");
+    engine.ProcessFile(other);
+    EXPECT_EQ(ReadFile(folder / "BACKUP002/c.txt"), "cat again\n");
+}
+
+class BackupFolderNameTest : public ProcessFileTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BackupFolderNameTest, AnInvalidNameFallsBackToBackup) {
+    batch.Options.Backup = BackupMode::CopyToSubfolder;
+    batch.Options.BackupFolder = GetParam();
+    engine.ProcessFile(file);
+    EXPECT_EQ(ReadFile(folder / "BACKUP/b.txt"), "one cat, two cats\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, BackupFolderNameTest, ::testing::Values(".bak", "a:b", "   ", "a/b", ""));
+
+TEST_F(ProcessFileTest, BackupFolderNameIsTrimmed) {
+    batch.Options.Backup = BackupMode::CopyToSubfolder;
+    batch.Options.BackupFolder = "  old copies\t";
+    engine.ProcessFile(file);
+    EXPECT_EQ(ReadFile(folder / "old copies/b.txt"), "one cat, two cats\n");
+}
+
+TEST_F(ProcessFileTest, BackupsBesideTheFileUnderPrefixAndSuffix) {
+    batch.Options.Backup = BackupMode::CopyWithNewName;
+    engine.ProcessFile(file);
+    EXPECT_EQ(ReadFile(folder / "~b.txt"), "one cat, two cats\n");
+
+    batch.Options.BackupPrefix = " ";
+    batch.Options.BackupSuffix = "";
+    WriteFile(file, "cat");
+    engine.ProcessFile(file);
+    WriteFile(file, "cat cat");
+    engine.ProcessFile(file);
+    EXPECT_EQ(ReadFile(folder / "b.txt001"), "cat");
+    EXPECT_EQ(ReadFile(folder / "b.txt002"), "cat cat");
+}
+
+TEST_F(ProcessFileTest, APrefixThatNamesAnotherFolderIsAFailedBackup) {
+    batch.Options.Backup = BackupMode::CopyWithNewName;
+    batch.Options.BackupPrefix = "../";
+    services.ContinueAnswers = {AnswerNo};
+    engine.ProcessFile(file);
+    EXPECT_EQ(services.CallCount("AskContinue"), 1u);
+    EXPECT_EQ(ReadFile(file), "one cat, two cats\n");
+    EXPECT_FALSE(fs::exists(folder.Path().parent_path() / "b.txt"));
+}
+
+// Makes a folder immutable, so that nothing can be created or renamed in it, not even by root.
+class ImmutableFolder {
+public:
+    explicit ImmutableFolder(const std::string& path) : path_(path) { ok_ = SetFlag(true); }
+    ~ImmutableFolder() {
+        if (ok_)
+            SetFlag(false);
+    }
+    bool Ok() const { return ok_; }
+
+private:
+    bool SetFlag(bool on) {
+        const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        close(fd);
+        return done;
+    }
+
+    std::string path_;
+    bool ok_ = false;
+};
+
+TEST_F(ProcessFileTest, AFailedBackupIsAskedAboutAndYesWritesWithoutOne) {
+    batch.Options.Backup = BackupMode::CopyToSubfolder;
+    const std::string locked = folder / "locked";
+    const std::string inside = locked + "/b.txt";
+    WriteFile(inside, "cat");
+    ImmutableFolder guard(locked);
+    if (!guard.Ok())
+        GTEST_SKIP() << "this file system cannot make a folder immutable";
+
+    services.ContinueAnswers = {AnswerYes};
+    engine.ProcessFile(inside);
+    ASSERT_EQ(services.CallCount("AskContinue"), 1u);
+    EXPECT_EQ(FirstCall("AskContinue").Arguments[0],
+              ToCodePage("备份失败!\n\n文件 \"") + inside + ToCodePage("\" 不能被复制到文件夹 \"") + locked +
+                  "/BACKUP" + ToCodePage("\". 如果文件中的更改不是所要求的 那就很难以恢复到以前的状态.\n\n您真的要替换这个文件中的字符串吗?"));
+    // Writing into the immutable folder fails in turn: the file stays as it was and the run stops.
+    EXPECT_EQ(ReadFile(inside), "cat");
+    EXPECT_EQ(InfoTexts(), std::vector<std::string>{ToCodePage("发生意外错误, 在保存文件 \"") + inside +
+                                                    ToCodePage("\". 请从备份中恢复 该文件.\n\n批处理被停止.")});
+    EXPECT_TRUE(engine.State().StopRequested);
+    EXPECT_EQ(StatisticsRows(), std::vector<std::string>{inside + " 1 1"});
+}
+
+TEST_F(ProcessFileTest, BackupFailureAnswersForAllFiles) {
+    batch.Options.Backup = BackupMode::CopyToSubfolder;
+    const std::string locked = folder / "locked";
+    WriteFile(locked + "/b.txt", "cat");
+    WriteFile(locked + "/c.txt", "cat");
+    ImmutableFolder guard(locked);
+    if (!guard.Ok())
+        GTEST_SKIP() << "this file system cannot make a folder immutable";
+
+    services.ContinueAnswers = {AnswerNo};
+    engine.ProcessFile(locked + "/b.txt");
+    services.ContinueAnswers = {AnswerCancel};
+    engine.ProcessFile(locked + "/c.txt");
+    EXPECT_EQ(services.CallCount("AskContinue"), 2u);
+    EXPECT_TRUE(engine.State().StopRequested);
+    EXPECT_TRUE(InfoTexts().empty());
+}
+
+TEST_F(ProcessFileTest, ArchiveAttributeFollowsTheOption) {
+    for (bool setArchive : {false, true}) {
+        batch.Options.SetArchiveAttribute = setArchive;
+        WriteFile(file, "cat");
+        engine.ProcessFile(file);
+        const auto attributes = GetFileAttributes(file);
+        ASSERT_TRUE(attributes.has_value());
+        // The temporary folder lies on a file system with user extended attributes.
+        EXPECT_EQ(attributes->Archive, setArchive);
+    }
+}
+
+} // namespace

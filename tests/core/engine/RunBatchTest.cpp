@@ -1,0 +1,156 @@
+#include "EngineFixture.h"
+
+#include "engine/ModalAnswer.h"
+#include "platform/CodePage.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RunBatchTest : public EngineTest {
+protected:
+    RunBatchTest() : root(fs::canonical(folder.Path()).string()) {
+        for (int k = 1; k <= 5; ++k)
+            WriteFile(File(k), "cat " + std::to_string(k) + "\n");
+        AddFolder(root, ToCodePage("无"));
+        AddMask("*.txt");
+        AddPair("cat", "dog");
+        batch.Options.Backup = BackupMode::None;
+        batch.Options.PromptEachReplace = false;
+        batch.Options.ShowFileList = false;
+    }
+
+    std::string File(int k) const { return root + "/f" + std::to_string(k) + ".txt"; }
+    bool Replaced(int k) const { return ReadFile(File(k)) == "dog " + std::to_string(k) + "\n"; }
+    int Rewritten() const {
+        int count = 0;
+        for (int k = 1; k <= 5; ++k)
+            count += Replaced(k);
+        return count;
+    }
+
+    const std::string root;
+};
+
+TEST_F(RunBatchTest, RunsEveryFileAndShowsTheStatistics) {
+    engine.FindAndReplaceMnuClick();
+    EXPECT_EQ(Rewritten(), 5);
+    EXPECT_EQ(GridEntryCount(engine.Statistics()), 5);
+    EXPECT_EQ(services.Log({"GoToStep", "ShowStatistics", "HideWizard"}),
+              (std::vector<std::string>{"GoToStep(8)", "GoToStep(10)", "ShowStatistics()", "HideWizard()"}));
+    ASSERT_EQ(services.ProgressWindows().size(), 2u);
+    const ProgressRecord& run = *services.ProgressWindows()[1];
+    EXPECT_EQ(run.Caption, ToCodePage("正在替换..."));
+    EXPECT_EQ(run.Options, ProgressOption::TextInsteadOfGauge);
+    EXPECT_EQ(run.Messages.size(), 5u);
+    EXPECT_EQ(run.FinishCalls, 1);
+    EXPECT_FALSE(engine.RunInProgress());
+}
+
+TEST_F(RunBatchTest, StopDuringTheSecondFileFinishesItAndStartsNoOther) {
+    // The run's window reports the stop once it has shown the second file.
+    batch.Options.ShowFinalStats = true;
+    ASSERT_TRUE(engine.CollectFiles(false));
+    services.CancelProgressAfterMessages = 2;
+    engine.RunBatch();
+    EXPECT_TRUE(Replaced(1));
+    EXPECT_TRUE(Replaced(2));
+    EXPECT_EQ(Rewritten(), 2);
+    EXPECT_EQ(GridEntryCount(engine.Statistics()), 2);
+    EXPECT_EQ(services.CallCount("ShowStatistics"), 1u);
+}
+
+TEST_F(RunBatchTest, CancelAtEachQuestionEndsTheRunAfterThatFile) {
+    batch.Options.PromptEachReplace = true;
+    services.ConfirmAnswers = {AnswerYes, AnswerCancel};
+    engine.FindAndReplaceMnuClick();
+    EXPECT_TRUE(Replaced(1));
+    // The second file's run was cancelled: it is not written, but its findings are recorded.
+    EXPECT_EQ(Rewritten(), 1);
+    EXPECT_EQ(GridEntryCount(engine.Statistics()), 2);
+    EXPECT_EQ(engine.Statistics().Cell(2, 2), "0");
+}
+
+TEST_F(RunBatchTest, YesToAllStopsLaterConfirmationsInLaterFiles) {
+    batch.Options.PromptEachReplace = true;
+    services.ConfirmAnswers = {AnswerNo, AnswerYesToAll};
+    engine.FindAndReplaceMnuClick();
+    EXPECT_FALSE(Replaced(1));
+    EXPECT_EQ(Rewritten(), 4);
+    EXPECT_EQ(services.CallCount("ConfirmReplacement"), 2u);
+    EXPECT_TRUE(batch.Options.PromptEachReplace);
+}
+
+TEST_F(RunBatchTest, UnattendedShowsProgressInTheTitleAndPutsItBack) {
+    services.Unattended = true;
+    batch.Options.PromptEachReplace = true;
+    batch.Options.ShowFileList = true;
+    for (int k = 4; k <= 5; ++k)
+        fs::remove(File(k));
+    engine.FindAndReplaceMnuClick();
+    EXPECT_EQ(Rewritten(), 3);
+    EXPECT_EQ(services.Log({"SetApplicationTitle"}),
+              (std::vector<std::string>{"SetApplicationTitle(\"ZNX [1/3]\")", "SetApplicationTitle(\"ZNX [2/3]\")",
+                                        "SetApplicationTitle(\"ZNX [3/3]\")", "SetApplicationTitle(\"Sorvane\")"}));
+    EXPECT_EQ(services.CallCount("ConfirmReplacement"), 0u);
+    EXPECT_EQ(services.CallCount("ReviewFileList"), 0u);
+    EXPECT_EQ(services.CallCount("ShowStatistics"), 0u);
+    EXPECT_TRUE(services.ProgressWindows().empty());
+    EXPECT_EQ(engine.ExitCode(), 0);
+}
+
+TEST_F(RunBatchTest, WithoutPairsNothingIsTouchedAndTheStringsPageShows) {
+    GridClear(batch.Strings);
+    batch.Options.ShowFileList = true;
+    services.ReviewAnswers = {true};
+    engine.FindAndReplaceMnuClick();
+    EXPECT_EQ(Rewritten(), 0);
+    // The files are collected and reviewed first: the pairs are checked only by the run.
+    EXPECT_EQ(services.Log({"ReviewFileList", "ShowPage", "ShowInfo"}),
+              (std::vector<std::string>{"ReviewFileList(false)", "ShowPage(2)",
+                                        ServiceCall{"ShowInfo", {ToCodePage("没有指定 \"查找/替换\\ 字符串. 至少必须指定一对字符串.")}, {true}}
+                                            .Text()}));
+    EXPECT_EQ(services.CallCount("HideWizard"), 1u);
+}
+
+TEST_F(RunBatchTest, UnattendedExitCodeIsOneForAMissingPart) {
+    for (Table BatchDefinition::*missing :
+         {&BatchDefinition::Directories, &BatchDefinition::FileTypes, &BatchDefinition::Strings}) {
+        BatchDefinition incomplete;
+        incomplete.Directories.SetCell(1, 0, root);
+        incomplete.FileTypes.SetCell(1, 0, "*.txt");
+        incomplete.Strings.SetCell(1, 0, "cat");
+        GridClear(incomplete.*missing);
+        ScriptedRunServices quiet;
+        quiet.Unattended = true;
+        BatchEngine run(incomplete, quiet);
+        run.FindAndReplaceMnuClick();
+        EXPECT_EQ(run.ExitCode(), 1);
+        EXPECT_EQ(quiet.CallCount("ShowInfo"), 0u);
+    }
+    EXPECT_EQ(Rewritten(), 0);
+}
+
+TEST_F(RunBatchTest, StatisticsNeverHoldRowsOfAnEarlierRun) {
+    engine.FindAndReplaceMnuClick();
+    engine.FindAndReplaceMnuClick();
+    EXPECT_EQ(GridEntryCount(engine.Statistics()), 0);
+    WriteFile(File(1), "cat");
+    engine.FindAndReplaceMnuClick();
+    EXPECT_EQ(GridEntryCount(engine.Statistics()), 1);
+}
+
+TEST_F(RunBatchTest, ASecondCommandDuringARunIsRefused) {
+    int nested = 0;
+    services.OnPumpMessages = [&] {
+        if (engine.RunInProgress() && nested++ == 0)
+            engine.FindAndReplaceMnuClick();
+    };
+    engine.FindAndReplaceMnuClick();
+    EXPECT_EQ(Rewritten(), 5);
+    EXPECT_EQ(services.CallCount("HideWizard"), 1u);
+}
+
+} // namespace
