@@ -386,6 +386,7 @@ TEST_F(DefinitionFileOnDisk, FailedSaveKeepsTheOldFileAndNamesThePath) {
     EXPECT_EQ(SaveDefinitionFile(BatchDefinition(), aFolder), ToCodePage("无法写入 ") + aFolder);
     EXPECT_TRUE(std::filesystem::is_directory(folder_));
     EXPECT_EQ(Contents(path), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1); // no new file left
 }
 
 TEST_F(DefinitionFileOnDisk, ValuesFarBeyond2047CharactersSurviveSaveAndLoad) {
