@@ -55,6 +55,12 @@ bool CopyFileNoOverwrite(const std::string& from, const std::string& to) {
         errno = error;
         return false;
     }
-    FlushToDisk(folder.Get());
+    // A folder that cannot be flushed is a failing disk: the copy is not trusted to be there.
+    if (!FlushToDisk(folder.Get())) {
+        const int error = errno;
+        ::unlinkat(folder.Get(), name.c_str(), 0);
+        errno = error;
+        return false;
+    }
     return true;
 }
