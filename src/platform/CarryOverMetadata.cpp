@@ -1,7 +1,9 @@
 #include "CarryOverMetadata.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -48,6 +50,22 @@ bool CarryOverMetadata(int fd, const CarryOver& what) {
         // A backup may land on a file system without user attributes; losing an ACL could open the copy
         // to users the original keeps out, so that still fails.
         if (StartsWith(attribute.Name, "system.posix_acl"))
+            return false;
+    }
+
+    // A new file may have been given attributes of its own, such as an ACL from the folder's default
+    // ACL, that would open it to users the original kept out: what the original did not have goes.
+    const auto given = ReadExtendedAttributes(fd);
+    if (!given)
+        return false;
+    for (const ExtendedAttribute& attribute : *given) {
+        if (what.SkipArchive && attribute.Name == kArchiveAttributeName)
+            continue;
+        if (std::any_of(what.Attributes->begin(), what.Attributes->end(),
+                        [&](const ExtendedAttribute& kept) { return kept.Name == attribute.Name; }))
+            continue;
+        if (::fremovexattr(fd, attribute.Name.c_str()) != 0 && errno != ENODATA &&
+            StartsWith(attribute.Name, "system.posix_acl"))
             return false;
     }
 

@@ -20,7 +20,7 @@ std::string AttributeOf(const std::string& path, const char* name) {
     return size < 0 ? std::string("(none)") : std::string(value, static_cast<size_t>(size));
 }
 
-// An access ACL in the kernel's format: the owner rw-, user 12345 r--, the group r--, mask r--, others ---.
+// An ACL in the kernel's format: the owner rw-, user 12345 r--, the group r--, mask r--, others ---.
 std::string AccessControlList() {
     auto entry = [](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
         std::string bytes(8, '\0');
@@ -110,6 +110,23 @@ TEST(RewriteFileSafely, KeepsAnAccessControlList) {
     ASSERT_TRUE(RewriteFileSafely(file, "new", {}));
     EXPECT_EQ(AttributeOf(file, "system.posix_acl_access"), before);
     EXPECT_EQ(StatOf(file).st_mode & 07777, modeBefore);
+}
+
+TEST(RewriteFileSafely, GivesNoAccessControlListToAFileThatHadNone) {
+    TemporaryFolder folder;
+    const std::string file = folder.Path("f.txt");
+    WriteBytes(file, "old");
+    ::chmod(file.c_str(), 0644);
+    // New files of the folder get an ACL from now on; the old file has none.
+    const std::string acl = AccessControlList();
+    if (::setxattr(folder.Path().c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "no ACLs here: " << std::strerror(errno);
+
+    ASSERT_TRUE(RewriteFileSafely(file, "new", {}));
+    EXPECT_EQ(AttributeOf(file, "system.posix_acl_access"), "(none)");
+    EXPECT_EQ(StatOf(file).st_mode & 07777, 0644u);
+    ASSERT_TRUE(CopyFileNoOverwrite(file, folder.Path("copy.txt")));
+    EXPECT_EQ(AttributeOf(folder.Path("copy.txt"), "system.posix_acl_access"), "(none)");
 }
 
 TEST(RewriteFileSafely, AppliesTheTimeAndAttributesAskedFor) {
