@@ -38,7 +38,7 @@ bool CarryOverMetadata(int fd, const CarryOver& what) {
     }
 
     for (const ExtendedAttribute& attribute : *what.Attributes) {
-        if (what.SkipArchive && attribute.Name == kArchiveAttributeName)
+        if (what.Archive && attribute.Name == kArchiveAttributeName)
             continue;
         // A capability is a privilege like setuid: a backup never gets one, nor a file we cannot own.
         if (attribute.Name == kCapabilityAttributeName && (what.ForBackup || !ownerKept))
@@ -59,7 +59,7 @@ bool CarryOverMetadata(int fd, const CarryOver& what) {
     if (!given)
         return false;
     for (const ExtendedAttribute& attribute : *given) {
-        if (what.SkipArchive && attribute.Name == kArchiveAttributeName)
+        if (what.Archive && attribute.Name == kArchiveAttributeName)
             continue;
         if (std::any_of(what.Attributes->begin(), what.Attributes->end(),
                         [&](const ExtendedAttribute& kept) { return kept.Name == attribute.Name; }))
@@ -68,6 +68,9 @@ bool CarryOverMetadata(int fd, const CarryOver& what) {
             StartsWith(attribute.Name, "system.posix_acl"))
             return false;
     }
+
+    if (what.Archive && !SetArchiveAttribute(fd, *what.Archive))
+        return false;
 
     mode_t mode = what.Mode & 07777;
     if (!ownerKept || what.ForBackup)

@@ -119,8 +119,13 @@ bool RewriteInPlaceWithJournal(const InPlaceTarget& target, std::string_view con
         for (const ExtendedAttribute& attribute : *target.Attributes)
             if (attribute.Name == kCapabilityAttributeName)
                 WriteExtendedAttribute(file.Get(), attribute);
-        if (options.Attributes && !SetArchiveAttribute(file.Get(), options.Attributes->Archive))
-            written = false;
+        // A user attribute needs write permission, which a read-only file of ours gets for the moment.
+        if (options.Attributes) {
+            if ((mode & S_IWUSR) == 0 && original.st_uid == ::geteuid())
+                ::fchmod(file.Get(), journal.Mode | S_IWUSR);
+            if (!SetArchiveAttribute(file.Get(), options.Attributes->Archive))
+                written = false;
+        }
     }
     written = written && SetModeAndTimes(file.Get(), original, mode, options.ModificationTime ? times : nullptr) &&
               FlushToDisk(file.Get());

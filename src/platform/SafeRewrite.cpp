@@ -79,11 +79,10 @@ bool ReplaceByRename(int folderFd, const RewriteTarget& target, const std::vecto
         carry.Original = &target.Status;
         carry.Attributes = &attributes;
         carry.Mode = options.Attributes ? ModeForAttributes(*options.Attributes) : target.Status.st_mode & 07777;
-        carry.SkipArchive = options.Attributes.has_value();
+        if (options.Attributes)
+            carry.Archive = options.Attributes->Archive;
         ok = CarryOverMetadata(fd, carry);
     }
-    if (ok && options.Attributes)
-        ok = SetArchiveAttribute(fd, options.Attributes->Archive);
     if (ok && options.ModificationTime) {
         const struct timespec times[2] = {target.Exists ? target.Status.st_atim : timespec{0, UTIME_NOW},
                                           {*options.ModificationTime, 0}};

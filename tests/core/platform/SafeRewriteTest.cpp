@@ -154,6 +154,24 @@ TEST(RewriteFileSafely, AppliesTheTimeAndAttributesAskedFor) {
     }
 }
 
+TEST(RewriteFileSafely, AnUnprivilegedOwnerRewritesItsReadOnlyFileWithTheArchiveAttribute) {
+    TemporaryFolder folder;
+    ::chmod(folder.Path().c_str(), 0777);
+    const std::string file = folder.Path("f.txt");
+    WriteBytes(file, "old");
+    ::chown(file.c_str(), kUnprivilegedUser, kUnprivilegedGroup);
+    ::chmod(file.c_str(), 0444);
+    RewriteOptions options;
+    options.Attributes = *GetFileAttributes(file);
+    options.Attributes->Archive = true;
+    EXPECT_EQ(RunInChild([&] { return RewriteFileSafely(file, "new", options) ? 0 : 1; }, true), 0);
+    EXPECT_EQ(ReadBytes(file), "new");
+    EXPECT_EQ(StatOf(file).st_mode & 07777, 0444u);
+    if (UserAttributesWorkIn(folder.Path())) {
+        EXPECT_TRUE(GetFileAttributes(file)->Archive);
+    }
+}
+
 TEST(RewriteFileSafely, RewritesTheFileALinkPointsToAndTheLinkStays) {
     TemporaryFolder folder;
     ::mkdir(folder.Path("real").c_str(), 0755);
@@ -206,9 +224,15 @@ TEST(RewriteFileSafely, AReadOnlyHardLinkedFileOfAnUnprivilegedOwnerIsWrittenAnd
     ::link(file.c_str(), folder.Path("g.txt").c_str());
     ::chown(file.c_str(), kUnprivilegedUser, kUnprivilegedGroup);
     ::chmod(file.c_str(), 0444);
-    EXPECT_EQ(RunInChild([&] { return RewriteFileSafely(file, "new", {}) ? 0 : 1; }, true), 0);
+    RewriteOptions options;
+    options.Attributes = *GetFileAttributes(file);
+    options.Attributes->Archive = true;
+    EXPECT_EQ(RunInChild([&] { return RewriteFileSafely(file, "new", options) ? 0 : 1; }, true), 0);
     EXPECT_EQ(ReadBytes(folder.Path("g.txt")), "new");
     EXPECT_EQ(StatOf(file).st_mode & 07777, 0444u);
+    if (UserAttributesWorkIn(folder.Path())) {
+        EXPECT_TRUE(GetFileAttributes(file)->Archive);
+    }
     EXPECT_TRUE(LeftoversIn(folder.Path()).empty());
 }
 
