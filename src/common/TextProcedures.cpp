@@ -47,19 +47,21 @@ std::string ExtractField(std::string_view text, char separator, int n) {
         start = next + 1;
     }
     const std::size_t end = text.find(separator, start);
-    return std::string(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    return std::string(
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
 }
 
 std::string ZeroPad(long long number, int width) {
     // The magnitude is taken as unsigned so that the most negative number does not overflow.
-    unsigned long long magnitude = number < 0 ? 0ULL - static_cast<unsigned long long>(number)
-                                              : static_cast<unsigned long long>(number);
+    unsigned long long magnitude =
+        number < 0 ? 0ULL - static_cast<unsigned long long>(number) : static_cast<unsigned long long>(number);
     std::string digits;
     do {
         digits += static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    const std::size_t wanted = static_cast<std::size_t>(std::clamp(width, 0, static_cast<int>(kShortTextLength)));
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::clamp(width, 0, static_cast<int>(kShortTextLength)));
     const std::size_t sign = number < 0 ? 1 : 0;
     if (digits.size() + sign < wanted)
         digits.append(wanted - digits.size() - sign, '0');

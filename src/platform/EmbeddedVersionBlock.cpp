@@ -1,7 +1,7 @@
 #include "VersionBlock.h"
 
 // The build passes the project's version (CMakeLists.txt of this folder).
-#if !defined(SORVANE_VERSION_MAJOR) || !defined(SORVANE_VERSION_MINOR) || !defined(SORVANE_VERSION_PATCH) ||   \
+#if !defined(SORVANE_VERSION_MAJOR) || !defined(SORVANE_VERSION_MINOR) || !defined(SORVANE_VERSION_PATCH) || \
     !defined(SORVANE_VERSION_TWEAK)
 #error "the version numbers come from the build"
 #endif
@@ -25,12 +25,13 @@ constexpr FixedFileInfo kProgramVersion = {
 // Its own section, marked used (and retained where the linker knows how), so that neither the compiler
 // nor the linker drops it though no code reads it; the library also names it undefined at every link, so
 // that every executable linking the platform layer pulls it in (CMakeLists.txt of this folder).
-#if defined(__has_cpp_attribute) && __has_cpp_attribute(gnu::retain)
-#define SORVANE_RETAIN gnu::retain,
+#if defined(__has_attribute) && __has_attribute(retain)
+#define SORVANE_RETAIN __attribute__((retain))
 #else
 #define SORVANE_RETAIN
 #endif
 extern "C" {
-[[gnu::used, SORVANE_RETAIN gnu::section(".sorvane_version"), gnu::aligned(16)]] extern const FixedFileInfoBytes
-    SorvaneVersionBlock = EncodeFixedFileInfo(kProgramVersion);
+[[gnu::used, gnu::section(".sorvane_version"),
+  gnu::aligned(16)]] SORVANE_RETAIN extern const FixedFileInfoBytes SorvaneVersionBlock =
+    EncodeFixedFileInfo(kProgramVersion);
 }

@@ -26,7 +26,7 @@ FixedFileInfo DecodeFixedFileInfo(std::string_view bytes, std::size_t offset) {
     std::uint32_t words[13];
     for (std::size_t i = 0; i < 13; ++i)
         words[i] = WordAt(bytes, offset + 4 * i);
-    return {words[0], words[1], words[2],  words[3],  words[4],  words[5], words[6],
+    return {words[0], words[1], words[2], words[3],  words[4],  words[5], words[6],
             words[7], words[8], words[9], words[10], words[11], words[12]};
 }
 
@@ -72,7 +72,8 @@ private:
 std::optional<FixedFileInfo> FindFixedFileInfo(std::string_view bytes) {
     // Compared word by word, so that this code holds no copy of a block that could be found in its place.
     for (std::size_t at = 0; at + kFixedFileInfoSize <= bytes.size(); at += 4) {
-        if (WordAt(bytes, at) != kFixedFileInfoSignature || WordAt(bytes, at + 4) != kFixedFileInfoStructVersion)
+        if (WordAt(bytes, at) != kFixedFileInfoSignature ||
+            WordAt(bytes, at + 4) != kFixedFileInfoStructVersion)
             continue;
         const FixedFileInfo info = DecodeFixedFileInfo(bytes, at);
         if (info.FileType <= kLastFileType)
@@ -110,6 +111,7 @@ std::string FileVersionText(const std::string& path) {
     const std::optional<FixedFileInfo> info = ReadFixedFileInfo(path);
     if (!info)
         return {};
-    return std::to_string(info->FileVersionMS >> 16) + "." + std::to_string(info->FileVersionMS & 0xFFFF) + "." +
-           std::to_string(info->FileVersionLS >> 16) + "." + std::to_string(info->FileVersionLS & 0xFFFF);
+    return std::to_string(info->FileVersionMS >> 16) + "." + std::to_string(info->FileVersionMS & 0xFFFF) +
+           "." + std::to_string(info->FileVersionLS >> 16) + "." +
+           std::to_string(info->FileVersionLS & 0xFFFF);
 }

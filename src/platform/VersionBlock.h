@@ -36,10 +36,10 @@ struct FixedFileInfo {
 using FixedFileInfoBytes = std::array<unsigned char, kFixedFileInfoSize>;
 
 constexpr FixedFileInfoBytes EncodeFixedFileInfo(const FixedFileInfo& info) {
-    const std::uint32_t words[] = {info.Signature,        info.StructVersion,    info.FileVersionMS,
-                                   info.FileVersionLS,    info.ProductVersionMS, info.ProductVersionLS,
-                                   info.FileFlagsMask,    info.FileFlags,        info.FileOS,
-                                   info.FileType,         info.FileSubtype,      info.FileDateMS,
+    const std::uint32_t words[] = {info.Signature,     info.StructVersion,    info.FileVersionMS,
+                                   info.FileVersionLS, info.ProductVersionMS, info.ProductVersionLS,
+                                   info.FileFlagsMask, info.FileFlags,        info.FileOS,
+                                   info.FileType,      info.FileSubtype,      info.FileDateMS,
                                    info.FileDateLS};
     FixedFileInfoBytes bytes{};
     for (std::size_t i = 0; i < kFixedFileInfoSize; ++i)

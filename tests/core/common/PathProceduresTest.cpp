@@ -23,8 +23,8 @@ TEST(PathParts, SplitAtTheLastSeparatorAndTheLastDot) {
         {"a folder path has no name", "/home/u/", "/home/u/", "", "", ""},
         {"the root", "/", "/", "", "", ""},
         {"a colon is an ordinary character here", "/a/c:d.txt", "/a/", "c:d.txt", ".txt", "c:d"},
-        {"code-page names", ToCodePage("/数据/报告.txt"), ToCodePage("/数据/"), ToCodePage("报告.txt"), ".txt",
-         ToCodePage("报告")},
+        {"code-page names", ToCodePage("/数据/报告.txt"), ToCodePage("/数据/"), ToCodePage("报告.txt"),
+         ".txt", ToCodePage("报告")},
         {"empty path", "", "", "", "", ""},
     };
     for (const auto& row : rows) {

@@ -19,7 +19,8 @@ TEST(ShortenPathForDisplay, ShortensTheFolderAndKeepsTheName) {
     } rows[] = {
         {"a path that fits is shown whole", "/a/b.txt", 35, "/a/b.txt"},
         {"a path exactly at the limit is shown whole", kReport, 36, kReport},
-        {"one short of the limit cuts the folder's start", kReport, 35, "/...ram Files/Tools/data/report.txt"},
+        {"one short of the limit cuts the folder's start", kReport, 35,
+         "/...ram Files/Tools/data/report.txt"},
         {"the folder's end is kept", kReport, 32, "/... Files/Tools/data/report.txt"},
         {"no room for the folder leaves the marker", kReport, 14, "/...report.txt"},
         {"no room for the marker leaves the name", kReport, 12, "report.txt"},
@@ -28,7 +29,8 @@ TEST(ShortenPathForDisplay, ShortensTheFolderAndKeepsTheName) {
         {"a negative limit gives the base name", kReport, -5, "report"},
         {"a bare name that fits", "report.txt", 10, "report.txt"},
         {"a folder path keeps its end", "/home/user/projects/", 13, "/...projects/"},
-        {"a long extension is kept whole", "/data/archive/x.backup-of-today", 29, "/...archive/x.backup-of-today"},
+        {"a long extension is kept whole", "/data/archive/x.backup-of-today", 29,
+         "/...archive/x.backup-of-today"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.behaviour);

@@ -20,7 +20,8 @@ TEST(RemoveSpaces, IsNotCutToShortLength) {
 }
 
 TEST(PrintableOnly, KeepsBytes33To175InOrder) {
-    EXPECT_EQ(PrintableOnly(" a!\t~\x7F\x80\xAF\xB0\xFF" "b"), "a!~\x7F\x80\xAF" "b");
+    // Octal escapes: bytes 127, 128 and 175 are kept, 176 and 255 dropped.
+    EXPECT_EQ(PrintableOnly(" a!\t~\177\200\257\260\377b"), "a!~\177\200\257b");
     EXPECT_EQ(PrintableOnly(""), "");
 }
 
@@ -54,10 +55,10 @@ TEST(UpperCaseText, UpperCasesAsciiAndTheLettersOfTheCodePage) {
         {"Cyrillic letters, yo included", ToCodePage("аёя"), ToCodePage("АЁЯ")},
         {"Chinese characters stay", ToCodePage("所有a"), ToCodePage("所有A")},
         {"full-width digits stay", ToCodePage("０９"), ToCodePage("０９")},
-        // In code page 936 a trail byte may be an ASCII letter: 0x81 0x61 is one character.
-        {"a trail byte that looks like a letter stays", "\x81" "a" "b", "\x81" "a" "B"},
+        // In code page 936 a trail byte may be an ASCII letter: bytes 129 and 97 are one character.
+        {"a trail byte that looks like a letter stays", "\201ab", "\201aB"},
         {"a lead byte at the very end stays", "a\xA3", "A\xA3"},
-        {"high bytes that are no lead byte stay", "\x80" "a\xFF", "\x80" "A\xFF"},
+        {"high bytes that are no lead byte stay", "\200a\377", "\200A\377"},
         {"empty text", "", ""},
     };
     for (const auto& row : rows) {

@@ -54,7 +54,8 @@ TEST(VersionBlock, TheEmbeddedBlockIsLaidOutAsTheFixedRecord) {
     EXPECT_EQ(word(4), 0x00020001u) << "product version 2.1";
     EXPECT_EQ(word(5), 0x00010002u) << "product version .1.2";
     EXPECT_EQ(word(9), 1u) << "an application";
-    const std::string_view bytes(reinterpret_cast<const char*>(SorvaneVersionBlock.data()), kFixedFileInfoSize);
+    const std::string_view bytes(reinterpret_cast<const char*>(SorvaneVersionBlock.data()),
+                                 kFixedFileInfoSize);
     EXPECT_TRUE(FindFixedFileInfo(bytes).has_value());
 }
 
@@ -67,14 +68,15 @@ TEST(VersionBlock, IsFoundInAnyFileAtAnAlignedOffset) {
     } rows[] = {
         {"block at the start", BlockWithFileVersion(3, 14, 15, 9265), "3.14.15.9265"},
         {"block after junk", Junk(4096) + BlockWithFileVersion(1, 0, 0, 0), "1.0.0.0"},
-        {"largest numbers", Junk(8) + BlockWithFileVersion(65535, 65535, 65535, 65535), "65535.65535.65535.65535"},
-        {"the first of two blocks counts", BlockWithFileVersion(1, 2, 3, 4) + BlockWithFileVersion(5, 6, 7, 8),
-         "1.2.3.4"},
+        {"largest numbers", Junk(8) + BlockWithFileVersion(65535, 65535, 65535, 65535),
+         "65535.65535.65535.65535"},
+        {"the first of two blocks counts",
+         BlockWithFileVersion(1, 2, 3, 4) + BlockWithFileVersion(5, 6, 7, 8), "1.2.3.4"},
         {"an unaligned block does not count", Junk(6) + BlockWithFileVersion(1, 2, 3, 4), ""},
         {"an unaligned block is passed over for an aligned one",
          Junk(2) + BlockWithFileVersion(9, 9, 9, 9) + Junk(2) + BlockWithFileVersion(4, 3, 2, 1), "4.3.2.1"},
-        {"a block cut short at the end does not count", Junk(16) + BlockWithFileVersion(1, 2, 3, 4).substr(0, 51),
-         ""},
+        {"a block cut short at the end does not count",
+         Junk(16) + BlockWithFileVersion(1, 2, 3, 4).substr(0, 51), ""},
         {"a file without a block", Junk(100000), ""},
         {"an empty file", "", ""},
     };
@@ -92,7 +94,8 @@ TEST(VersionBlock, ASignatureWithoutASaneRecordDoesNotCount) {
     unknownType[36] = 9; // a file type the record does not know
     EXPECT_EQ(FileVersionText(folder.Write("structure", wrongStructure)), "");
     EXPECT_EQ(FileVersionText(folder.Write("type", unknownType)), "");
-    EXPECT_EQ(FileVersionText(folder.Write("both", wrongStructure + unknownType + BlockWithFileVersion(1, 1, 1, 1))),
+    EXPECT_EQ(FileVersionText(
+                  folder.Write("both", wrongStructure + unknownType + BlockWithFileVersion(1, 1, 1, 1))),
               "1.1.1.1");
 }
 
@@ -100,8 +103,9 @@ TEST(VersionBlock, IsFoundAcrossTheReadersChunksAndWithinItsLimit) {
     ScratchFolder folder;
     const std::size_t mebibyte = 1 << 20;
     // The block begins 20 bytes before the first mebibyte ends.
-    EXPECT_EQ(FileVersionText(folder.Write("straddling", Junk(mebibyte - 20) + BlockWithFileVersion(6, 5, 4, 3))),
-              "6.5.4.3");
+    EXPECT_EQ(
+        FileVersionText(folder.Write("straddling", Junk(mebibyte - 20) + BlockWithFileVersion(6, 5, 4, 3))),
+        "6.5.4.3");
 
     // A sparse file: the reader looks only at the first 64 MiB.
     auto sparseWithBlockAt = [&](const std::string& name, off_t offset) {
