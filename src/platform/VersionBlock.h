@@ -59,7 +59,8 @@ std::optional<FixedFileInfo> FindFixedFileInfo(std::string_view bytes);
 // cannot be read, is not a regular file, or holds no block.
 std::optional<FixedFileInfo> ReadFixedFileInfo(const std::string& path);
 
-// Short. The file version of a file as "major.minor.release.build" ("2.1.1.2"); empty when it has none.
+// The file version of a file as "major.minor.release.build" ("2.1.1.2"); empty when it has none. The path
+// is taken whole: cutting it to a short text could name another file.
 std::string FileVersionText(const std::string& path);
 
 // The block built into every executable that links the platform layer, from the project's version.
