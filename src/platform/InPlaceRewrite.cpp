@@ -137,8 +137,14 @@ bool RewriteInPlaceWithJournal(const InPlaceTarget& target, std::string_view con
         errno = error;
         return false;
     }
-    if (::unlinkat(folderFd, journalName.c_str(), 0) != 0)
+    // A journal that cannot be removed would put the old contents back at the next clean-up; so the
+    // write counts as failed, and the file gets its old contents now, as a failure promises.
+    if (::unlinkat(folderFd, journalName.c_str(), 0) != 0) {
+        const int error = errno;
+        PutBackContents(file.Get(), journalFd.Get(), journal, original);
+        errno = error;
         return false;
+    }
     return FlushToDisk(folderFd);
 }
 
