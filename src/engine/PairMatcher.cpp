@@ -79,9 +79,13 @@ PairMatcher::Anchor PairMatcher::AnchorFor(unsigned char patternByte) const {
     return anchor;
 }
 
-#ifdef SORVANE_SSE2
 namespace {
 
+bool Fits(unsigned char fold, unsigned char value, bool white, unsigned char byte) {
+    return white ? IsWhiteSpaceByte(byte) : (byte | fold) == value;
+}
+
+#ifdef SORVANE_SSE2
 __m128i FitsBlock(__m128i block, __m128i fold, __m128i value, bool white) {
     if (!white)
         return _mm_cmpeq_epi8(_mm_or_si128(block, fold), value);
@@ -91,50 +95,53 @@ __m128i FitsBlock(__m128i block, __m128i fold, __m128i value, bool white) {
         _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(10)), _mm_cmpeq_epi8(block, _mm_set1_epi8(13)));
     return _mm_or_si128(_mm_or_si128(zeroOrTab, lineBreak), _mm_cmpeq_epi8(block, _mm_set1_epi8(32)));
 }
-
-} // namespace
 #endif
 
-std::size_t PairMatcher::NextCandidate(const unsigned char* data, std::size_t size, std::size_t from) const {
+} // namespace
+
+std::size_t PairMatcher::SearchBlocks(const unsigned char* data, std::size_t size, std::size_t from,
+                                      Cursor& cursor) const {
+    cursor.Candidates = 0;
     // Every pattern byte takes at least one buffer byte, so no occurrence starts after size - length.
     if (pattern_.empty() || size < pattern_.size())
         return size;
     const std::size_t lastStart = size - pattern_.size();
     std::size_t position = from;
 #ifdef SORVANE_SSE2
-    constexpr std::size_t kBlock = 16;
+    constexpr std::size_t kLane = 16;
     const __m128i firstFold = _mm_set1_epi8(static_cast<char>(first_.Fold));
     const __m128i firstValue = _mm_set1_epi8(static_cast<char>(first_.Value));
     const __m128i secondFold = _mm_set1_epi8(static_cast<char>(second_.Fold));
     const __m128i secondValue = _mm_set1_epi8(static_cast<char>(second_.Value));
-    // Two blocks per round; the second anchor's bytes stay inside the buffer since it lies within the
-    // pattern's length.
-    while (position + 2 * kBlock <= lastStart + 1) {
+    const auto lane = [&](const unsigned char* at) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + secondOffset_));
+        const __m128i fit = _mm_and_si128(FitsBlock(first, firstFold, firstValue, first_.White),
+                                          FitsBlock(second, secondFold, secondValue, second_.White));
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(fit)));
+    };
+    // The second anchor's bytes stay inside the buffer since it lies within the pattern's length.
+    while (position + kBlockSpan <= lastStart + 1) {
         const unsigned char* at = data + position;
-        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + kBlock));
-        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + secondOffset_));
-        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + secondOffset_ + kBlock));
-        const __m128i fit0 = _mm_and_si128(FitsBlock(a0, firstFold, firstValue, first_.White),
-                                           FitsBlock(b0, secondFold, secondValue, second_.White));
-        const __m128i fit1 = _mm_and_si128(FitsBlock(a1, firstFold, firstValue, first_.White),
-                                           FitsBlock(b1, secondFold, secondValue, second_.White));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(fit0)) |
-                              (static_cast<unsigned>(_mm_movemask_epi8(fit1)) << kBlock);
-        if (mask != 0)
+        const std::uint64_t mask = lane(at) | (lane(at + kLane) << kLane) | (lane(at + 2 * kLane) << (2 * kLane)) |
+                                   (lane(at + 3 * kLane) << (3 * kLane));
+        if (mask != 0) {
+            cursor.BlockStart = position;
+            cursor.Candidates = mask;
             return position + static_cast<std::size_t>(std::countr_zero(mask));
-        position += 2 * kBlock;
+        }
+        position += kBlockSpan;
     }
 #endif
     for (; position <= lastStart; ++position) {
-        if (Fits(first_, data[position]) && Fits(second_, data[position + secondOffset_]))
+        if (Fits(first_.Fold, first_.Value, first_.White, data[position]) &&
+            Fits(second_.Fold, second_.Value, second_.White, data[position + secondOffset_]))
             return position;
     }
     return size;
 }
 
-bool PairMatcher::MatchesRunMode(const unsigned char* data, std::size_t size, std::size_t start,
-                                 std::size_t& last) const {
+std::size_t PairMatcher::MatchRunMode(const unsigned char* data, std::size_t size, std::size_t start) const {
     std::size_t at = start;
     for (std::size_t index = 0; index < pattern_.size(); ++index) {
         if (index > 0) {
@@ -143,44 +150,10 @@ bool PairMatcher::MatchesRunMode(const unsigned char* data, std::size_t size, st
             while (at < size && IsWhiteSpaceByte(data[at]) && IsWhiteSpaceByte(data[at - 1]))
                 ++at;
             if (at >= size)
-                return false;
+                return NoMatch;
         }
         if (compared_[data[at]] != static_cast<unsigned char>(pattern_[index]))
-            return false;
-    }
-    last = at;
-    return true;
-}
-
-std::size_t PairMatcher::MatchAt(const unsigned char* data, std::size_t size, std::size_t start,
-                                 int before) const {
-    if (pattern_.empty() || start >= size)
-        return NoMatch;
-    const bool whiteBefore = before != NoByte && IsWhiteSpaceByte(static_cast<unsigned char>(before));
-    if (wholeWords_ && before != NoByte && !whiteBefore)
-        return NoMatch;
-    std::size_t last = 0;
-    if (whiteSpaceRuns_) {
-        if (IsWhiteSpaceByte(data[start]) && whiteBefore)
-            return NoMatch; // inside a run
-        if (!MatchesRunMode(data, size, start, last))
             return NoMatch;
-    } else {
-        const std::size_t length = pattern_.size();
-        if (size - start < length)
-            return NoMatch;
-        if (caseSensitive_) {
-            if (std::memcmp(data + start, pattern_.data(), length) != 0)
-                return NoMatch;
-        } else {
-            for (std::size_t index = 0; index < length; ++index) {
-                if (compared_[data[start + index]] != static_cast<unsigned char>(pattern_[index]))
-                    return NoMatch;
-            }
-        }
-        last = start + length - 1;
     }
-    if (wholeWords_ && last + 1 < size && !IsWhiteSpaceByte(data[last + 1]))
-        return NoMatch;
-    return last;
+    return at;
 }

@@ -3,7 +3,9 @@
 #include "batch/OptionLetters.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,12 @@ public:
     static constexpr std::size_t NoMatch = static_cast<std::size_t>(-1);
     static constexpr int NoByte = -1;
 
+    // The candidates found in the last block searched, so that close candidates cost one search.
+    struct Cursor {
+        std::size_t BlockStart = 0;
+        std::uint64_t Candidates = 0; // bit k: BlockStart + k
+    };
+
     // findText is decoded (not in cell form).
     PairMatcher(std::string_view findText, const PairOptions& options);
 
@@ -32,15 +40,60 @@ public:
 
     // The first position at or after `from` whose leading bytes fit the find text, or `size` when there
     // is none. Every position where an occurrence starts is such a candidate; most others are skipped
-    // a block at a time.
-    std::size_t NextCandidate(const unsigned char* data, std::size_t size, std::size_t from) const;
+    // a block at a time. The positions asked for never go down while one cursor is used.
+    std::size_t NextCandidate(const unsigned char* data, std::size_t size, std::size_t from, Cursor& cursor) const {
+        if (cursor.Candidates != 0 && from >= cursor.BlockStart && from - cursor.BlockStart < kBlockSpan) {
+            const std::uint64_t left = cursor.Candidates & (~std::uint64_t(0) << (from - cursor.BlockStart));
+            if (left != 0)
+                return cursor.BlockStart + static_cast<std::size_t>(std::countr_zero(left));
+            from = cursor.BlockStart + kBlockSpan;
+        }
+        return SearchBlocks(data, size, from, cursor);
+    }
 
-    // The last position of the occurrence that starts at `start`, or NoMatch. `before` is the byte that
-    // stands before `start` in the buffer as it now stands (earlier replacements included), or NoByte
-    // at its very start.
-    std::size_t MatchAt(const unsigned char* data, std::size_t size, std::size_t start, int before) const;
+    // Whether MatchAt looks at the byte before a candidate.
+    bool NeedsByteBefore() const { return wholeWords_ || whiteSpaceRuns_; }
+
+    // The last position of the occurrence that starts at the candidate `start`, or NoMatch. `before` is
+    // the byte that stands before `start` in the buffer as it now stands (earlier replacements
+    // included), or NoByte at its very start.
+    std::size_t MatchAt(const unsigned char* data, std::size_t size, std::size_t start, int before) const {
+        const bool whiteBefore = before != NoByte && IsWhiteSpaceByte(static_cast<unsigned char>(before));
+        if (wholeWords_ && before != NoByte && !whiteBefore)
+            return NoMatch;
+        std::size_t last = 0;
+        if (whiteSpaceRuns_) {
+            if (IsWhiteSpaceByte(data[start]) && whiteBefore)
+                return NoMatch; // inside a run
+            last = MatchRunMode(data, size, start);
+            if (last == NoMatch)
+                return NoMatch;
+        } else {
+            // A candidate's first and last bytes fit already.
+            const std::size_t length = pattern_.size();
+            const auto* pattern = reinterpret_cast<const unsigned char*>(pattern_.data());
+            const unsigned char* at = data + start;
+            if (caseSensitive_) {
+                for (std::size_t index = 1; index + 1 < length; ++index) {
+                    if (at[index] != pattern[index])
+                        return NoMatch;
+                }
+            } else {
+                for (std::size_t index = 1; index + 1 < length; ++index) {
+                    if (compared_[at[index]] != pattern[index])
+                        return NoMatch;
+                }
+            }
+            last = start + length - 1;
+        }
+        if (wholeWords_ && last + 1 < size && !IsWhiteSpaceByte(data[last + 1]))
+            return NoMatch;
+        return last;
+    }
 
 private:
+    static constexpr std::size_t kBlockSpan = 64;
+
     // One byte of the find text as the candidate search tests it: (byte | Fold) == Value, or any
     // whitespace byte when White is set.
     struct Anchor {
@@ -50,11 +103,8 @@ private:
     };
 
     Anchor AnchorFor(unsigned char patternByte) const;
-    bool Fits(const Anchor& anchor, unsigned char byte) const {
-        return anchor.White ? IsWhiteSpaceByte(byte) : (byte | anchor.Fold) == anchor.Value;
-    }
-    bool MatchesRunMode(const unsigned char* data, std::size_t size, std::size_t start,
-                        std::size_t& last) const;
+    std::size_t SearchBlocks(const unsigned char* data, std::size_t size, std::size_t from, Cursor& cursor) const;
+    std::size_t MatchRunMode(const unsigned char* data, std::size_t size, std::size_t start) const;
 
     std::string pattern_; // collapsed in whitespace mode, upper-cased when letter case is ignored
     bool caseSensitive_;
