@@ -2,9 +2,11 @@
 
 #include "AboutVersionText.h"
 #include "DesignFont.h"
-#include "ProgramFile.h"
 #include "SeaPicture.h"
 #include "SeaView.h"
+#include "platform/CodePage.h"
+#include "platform/ProgramPaths.h"
+#include "platform/VersionBlock.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -43,9 +45,9 @@ QPixmap MakeLogo() {
 
 } // namespace
 
-TAboutBox::TAboutBox(QWidget* owner, const QString& programFile)
+TAboutBox::TAboutBox(QWidget* owner, const std::string& programFile)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
-      programFile_(programFile.isEmpty() ? ProgramFilePath() : programFile) {
+      programFile_(programFile.empty() ? ProgramFilePath() : programFile) {
     setFont(DesignFont());
     setFixedSize(494, 225);
 
@@ -136,8 +138,9 @@ void TAboutBox::FormShow() {
         icon = style()->standardIcon(QStyle::SP_DesktopIcon);
     Image2->setPixmap(icon.pixmap(32, 32));
 
-    const QString version; // the executable's version block reader joins here
-    VersionLbl->setText(AboutVersionText(version, QFileInfo(programFile_).lastModified()));
+    const QString version = QString::fromStdString(ToUtf8(FileVersionText(programFile_)));
+    const QFileInfo file(QString::fromStdString(ToUtf8(programFile_)));
+    VersionLbl->setText(AboutVersionText(version, file.lastModified()));
     drag_.Release();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QImage>
 
+#include <string>
+
 class QFrame;
 class QLabel;
 class QTimer;
@@ -16,8 +18,8 @@ class SeaView;
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:
-    // The version is read from programFile; empty means the running program's own file.
-    explicit TAboutBox(QWidget* owner, const QString& programFile = QString());
+    // The version is read from programFile (code page); empty means the running program's own file.
+    explicit TAboutBox(QWidget* owner, const std::string& programFile = {});
 
     void HTTPLblClick();
     void SpeedButton1Click();
@@ -52,7 +54,7 @@ private:
     void FormClose();
     void DrawNextPart();
 
-    QString programFile_;
+    std::string programFile_;
     WindowDrag drag_;
     bool linkPressed_ = false;
     QTimer* drawTmr_;

@@ -2,8 +2,8 @@
 
 #include "HelpViewer.h"
 #include "HelpViewerArgument.h"
-#include "ProgramFile.h"
 #include "platform/CodePage.h"
+#include "platform/ProgramPaths.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -66,6 +66,5 @@ void ShowHelpFor(QWidget* owner, const std::string& programFolder, const std::st
 }
 
 void ShowHelp(QWidget* owner, const std::string& topic) {
-    ShowHelpFor(owner, ToCodePage(ProgramFolderPath().toStdString()), ToCodePage(ProgramFileBaseName().toStdString()),
-                topic);
+    ShowHelpFor(owner, ProgramFolder(), ProgramBaseName(), topic);
 }
