@@ -51,10 +51,13 @@ std::string MissingHelpFileMessage(const std::string& baseName) {
 }
 
 void ShowHelpFor(QWidget* owner, const std::string& programFolder, const std::string& baseName,
-                 const std::string& topic) {
+                 const std::string& topic, const HelpMessageShower& showMessage) {
     const std::string helpFile = FindHelpFile(programFolder, baseName);
     if (helpFile.empty()) {
-        ShowPlainMessage(owner, MissingHelpFileMessage(baseName));
+        if (showMessage)
+            showMessage(MissingHelpFileMessage(baseName));
+        else
+            ShowPlainMessage(owner, MissingHelpFileMessage(baseName));
         return;
     }
     // Every request gets a viewer of its own; nobody keeps hold of it.
@@ -65,6 +68,6 @@ void ShowHelpFor(QWidget* owner, const std::string& programFolder, const std::st
     viewer->activateWindow();
 }
 
-void ShowHelp(QWidget* owner, const std::string& topic) {
-    ShowHelpFor(owner, ProgramFolder(), ProgramBaseName(), topic);
+void ShowHelp(QWidget* owner, const std::string& topic, const HelpMessageShower& showMessage) {
+    ShowHelpFor(owner, ProgramFolder(), ProgramBaseName(), topic, showMessage);
 }
