@@ -1,0 +1,5 @@
+#include "shell/StartUp.h"
+
+int main(int argc, char** argv) {
+    return RunSorvane(argc, argv);
+}

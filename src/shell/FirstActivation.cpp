@@ -1,0 +1,35 @@
+#include "Main.h"
+
+#include "platform/CodePage.h"
+#include "platform/FileSystem.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+// Runs once per process, also when the window is activated again while it is still under way (a box
+// closing during the command-line run activates the main window anew).
+void TSorvaneFrm::FormActivate() {
+    if (Activated || firstActivationStarted_)
+        return;
+    firstActivationStarted_ = true;
+
+    // The start-up tip comes here, when the command line has no arguments at all.
+
+    const std::string definition = commandLine_.SwitchValue("-f");
+    if (!definition.empty()) {
+        if (FileExists(definition))
+            OpenDefinitionFile(definition);
+        else
+            ShowInfo(ToCodePage("文件 \"") + definition + ToCodePage("\" (命令行中所指定的)并不存在."));
+    }
+
+    if (!DefinitionFileName.empty() && commandLine_.HasSwitch("-r")) {
+        FindAndReplaceMnuClick();
+        while (RunInProgress())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // The program ends whatever the outcome, without the question about unsaved changes.
+        endingAfterCommandLineRun_ = true;
+        close();
+    }
+    Activated = true;
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+// Lets pending window messages through, at most once every few milliseconds: the long work calls it
+// at every step (every 1024 bytes of a scan), and a pass of the event loop costs far more than a step.
+void PumpPendingMessages();
+
+// Lets pending window messages through now, whenever it was done last.
+void PumpPendingMessagesNow();
