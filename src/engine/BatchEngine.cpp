@@ -5,6 +5,7 @@
 #include "batch/SubfolderDepth.h"
 #include "common/PathProcedures.h"
 #include "platform/CodePage.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -138,6 +139,11 @@ bool BatchEngine::CollectFiles(bool showList) {
     return result;
 }
 
+void BatchEngine::CleanFolderOnce(const std::string& folder) {
+    if (cleanedFolders_.insert(folder).second)
+        RemoveStaleTemporaryFiles(folder);
+}
+
 void BatchEngine::RunBatch() {
     if (GridEntryCount(batch_.Strings) == 0) {
         services_.ShowPage(Page::Strings);
@@ -149,6 +155,7 @@ void BatchEngine::RunBatch() {
     }
 
     state_.Reset(batch_.Options.PromptEachReplace);
+    cleanedFolders_.clear();
     GridClear(statistics_);
 
     const bool unattended = services_.IsUnattended();

@@ -5,6 +5,7 @@
 #include "RunTables.h"
 #include "batch/BatchDefinition.h"
 
+#include <set>
 #include <string>
 
 // One batch run's machinery: collection, file processing and the run loop, with the state and the two
@@ -33,12 +34,15 @@ public:
 private:
     // The backup copy before a rewrite; false when the file is to be left alone.
     bool MakeBackup(const std::string& path);
+    // Before the first write of a run into a folder: what an interrupted earlier run left there goes.
+    void CleanFolderOnce(const std::string& folder);
 
     BatchDefinition& batch_;
     RunServices& services_;
     RunState state_;
     Table fileList_;
     Table statistics_;
+    std::set<std::string> cleanedFolders_;
     bool runInProgress_ = false;
     int exitCode_ = 0;
 };

@@ -30,7 +30,8 @@ bool SearchCurrentFolder(const std::string& basePath, FileCollection& target, Pr
         return false;
 
     for (const DirectoryEntry& entry : entries) {
-        if (entry.Folder || entry.Hidden || entry.System || !MatchesMask(entry.Name, mask))
+        // A name the code page cannot spell would lead to another file or none: it is passed over.
+        if (entry.Folder || entry.Hidden || entry.System || !entry.NameLeadsBack || !MatchesMask(entry.Name, mask))
             continue;
         target.Add(basePath + entry.Name, DateTimeText(entry.DosDateTime), entry.Device, entry.Inode);
     }
@@ -40,7 +41,7 @@ bool SearchCurrentFolder(const std::string& basePath, FileCollection& target, Pr
         return false;
 
     for (const DirectoryEntry& entry : entries) {
-        if (!entry.Folder || entry.Hidden || entry.System)
+        if (!entry.Folder || entry.Hidden || entry.System || !entry.NameLeadsBack)
             continue;
         const std::string subfolder = basePath + entry.Name;
         bool stopped = false;

@@ -26,11 +26,14 @@ std::string Text(const char* utf8) {
 // A file needs its own size and, while a pair is applied, about as much again for the new contents;
 // anything larger than this share of the machine's memory is passed over as unreadable.
 std::uint64_t LargestReadableFile() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return UINT64_MAX;
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 5 * 2;
+    static const std::uint64_t largest = [] {
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        if (pages <= 0 || pageSize <= 0)
+            return UINT64_MAX;
+        return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 5 * 2;
+    }();
+    return largest;
 }
 
 std::string UpperCaseAscii(std::string text) {
@@ -134,8 +137,10 @@ void BatchEngine::ProcessFile(const std::string& path) {
         proceed = changed && !state_.StopRequested;
     }
 
-    if (proceed)
+    if (proceed) {
+        CleanFolderOnce(FolderPart(path));
         proceed = MakeBackup(path);
+    }
 
     std::optional<FileAttributes> attributes;
     if (proceed) {
@@ -200,6 +205,7 @@ bool BatchEngine::MakeBackup(const std::string& path) {
             chosen = base + ZeroPad(number, 3);
         CreateFolderWithParents(chosen);
         state_.BackupFoldersMade.insert(UpperCaseAscii(chosen));
+        CleanFolderOnce(WithTrailingSeparator(chosen));
         target = chosen;
         copiedTo = " 不能被复制到文件夹 ";
         copied = CopyFileNoOverwrite(path, WithTrailingSeparator(chosen) + name);

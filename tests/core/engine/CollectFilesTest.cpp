@@ -92,6 +92,19 @@ TEST_F(CollectFilesTest, LeavesOutExclusionsHiddenEntriesAndSpecialFiles) {
     EXPECT_EQ(ListedPaths(), Under({"sub/deeper/bottom.txt", "sub/middle.txt", "top.txt"}));
 }
 
+TEST_F(CollectFilesTest, NamesTheCodePageCannotSpellArePassedOver) {
+    // "a?" would otherwise stand for both files, and the one named "a?" would be processed twice.
+    WriteFile(root + "/a\xF0\x9F\x98\x80", "smile");
+    WriteFile(root + "/a?", "question");
+    WriteFile(root + "/\xE6\x89\x80\xE6\x9C\x89.txt", "all");
+    AddFolder(root, ToCodePage("无"));
+    AddMask("*");
+    ASSERT_TRUE(engine.CollectFiles(false));
+    // Code-page bytes sort after the ASCII letters.
+    EXPECT_EQ(ListedPaths(), (std::vector<std::string>{root + "/a?", root + "/top.txt",
+                                                       root + "/" + ToCodePage("所有.txt")}));
+}
+
 TEST_F(CollectFilesTest, LinksToFoldersAreNotDescendedSoALoopEnds) {
     fs::create_directory_symlink(root, root + "/sub/loop");
     fs::create_directory_symlink(root + "/sub", root + "/sideways");

@@ -133,6 +133,14 @@ TEST_F(RunBatchTest, UnattendedExitCodeIsOneForAMissingPart) {
     EXPECT_EQ(Rewritten(), 0);
 }
 
+TEST_F(RunBatchTest, ARunClearsWhatAnInterruptedRunLeftInTheFoldersItWrites) {
+    const std::string leftover = root + "/.f1.txt.sorvane-AbC123";
+    WriteFile(leftover, "half of a new f1");
+    engine.FindAndReplaceMnuClick();
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_EQ(Rewritten(), 5);
+}
+
 TEST_F(RunBatchTest, StatisticsNeverHoldRowsOfAnEarlierRun) {
     engine.FindAndReplaceMnuClick();
     engine.FindAndReplaceMnuClick();
