@@ -10,7 +10,12 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -19,7 +24,8 @@ namespace {
 constexpr char16_t SlashStandIn = 0xF02F;
 
 QString StoreFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Harrowick");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Harrowick");
 }
 
 QString StoreFile(std::string_view applicationKeyName) {
@@ -116,6 +122,38 @@ bool CreateUsableStoreFile(const QString& path) {
     return S_ISREG(status.st_mode) && static_cast<std::uint64_t>(status.st_size) <= MaxPreferencesFileBytes;
 }
 
+// QSettings holds a lock file beside the store while it saves, and knows a lock stale by the process
+// number written into it. A program killed between creating the lock and writing that number leaves an
+// empty lock, which QSettings waits half a minute for. A holder keeps an flock on its lock from the
+// moment it creates it, so a lock that nobody holds and that is over a second old was abandoned.
+void RemoveAbandonedLock(const QString& storePath) {
+    using namespace std::chrono;
+    const QByteArray lockPath = QFile::encodeName(storePath + QStringLiteral(".lock"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            return;
+        struct stat opened {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            return;
+        }
+        const auto modified =
+            system_clock::time_point(seconds(opened.st_mtim.tv_sec) + nanoseconds(opened.st_mtim.tv_nsec));
+        const auto age = duration_cast<milliseconds>(system_clock::now() - modified);
+        if (age >= seconds(1)) {
+            struct stat named {};
+            if (::stat(lockPath.constData(), &named) == 0 && named.st_ino == opened.st_ino &&
+                named.st_dev == opened.st_dev)
+                ::unlink(lockPath.constData());
+            ::close(fd);
+            return;
+        }
+        ::close(fd);
+        std::this_thread::sleep_for(seconds(1) - age);
+    }
+}
+
 // Sets the values in the group and saves; QSettings reads the file again and merges before writing.
 QSettings::Status SaveValues(QSettings& settings, const QString& group,
                              const std::vector<std::pair<std::string, std::string>>& values) {
@@ -142,7 +180,8 @@ PreferencesKey::PreferencesKey(std::string_view applicationKeyName, std::string_
 
 PreferencesKey::~PreferencesKey() = default;
 
-StoredValueState PreferencesKey::Read(std::string_view valueName, std::string& value, std::size_t maxBytes) const {
+StoredValueState PreferencesKey::Read(std::string_view valueName, std::string& value,
+                                      std::size_t maxBytes) const {
     value.clear();
     if (!settings_)
         return StoredValueState::Missing;
@@ -157,14 +196,15 @@ StoredValueState PreferencesKey::Read(std::string_view valueName, std::string& v
 }
 
 bool PreferencesKey::Exists(std::string_view valueName) const {
-    return settings_ &&
-           settings_->contains(QString::fromStdString(group_) + QLatin1Char('/') + EncodeValueName(valueName));
+    return settings_ && settings_->contains(QString::fromStdString(group_) + QLatin1Char('/') +
+                                            EncodeValueName(valueName));
 }
 
 bool PreferencesKey::Write(const std::vector<std::pair<std::string, std::string>>& values) {
     if (!settings_)
         return false;
     const QString group = QString::fromStdString(group_);
+    RemoveAbandonedLock(settings_->fileName());
     const QSettings::Status status = SaveValues(*settings_, group, values);
     if (status != QSettings::FormatError)
         return status == QSettings::NoError;

@@ -1,0 +1,94 @@
+#include "FileHistory.h"
+
+#include "common/PathProcedures.h"
+#include "common/TrimBlanks.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::string_view ListName = "FileHistoryList";
+constexpr std::string_view ItemNamePrefix = "HistItem";
+
+} // namespace
+
+std::string FileHistoryComparisonForm(std::string_view path) {
+    std::string form = TrimBlanks(path);
+    for (char& c : form)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return form;
+}
+
+TFileHistory::TFileHistory() {
+    readOutcome_ = ReadStoredList(ListName, files_);
+}
+
+StoreOutcome TFileHistory::WriteToStore() const {
+    return WriteStoredList(ListName, files_);
+}
+
+void TFileHistory::AttachToMenu(FileHistoryMenu& menu, int position,
+                                std::function<void(const std::string&)> onItemClick) {
+    menuParent_ = &menu;
+    menuPosition_ = position;
+    onItemClick_ = std::move(onItemClick);
+    RebuildMenu();
+}
+
+void TFileHistory::AddFile(const std::string& path) {
+    const std::string form = FileHistoryComparisonForm(path);
+    const bool known = std::any_of(files_.begin(), files_.end(), [&](const std::string& file) {
+        return FileHistoryComparisonForm(file) == form;
+    });
+    if (!known) {
+        // A list made longer by hand is trimmed back here as well.
+        const auto keep = static_cast<std::size_t>(std::max(MaxFiles - 1, 0));
+        if (files_.size() > keep)
+            files_.resize(keep);
+        files_.insert(files_.begin(), path);
+    }
+    RebuildMenu();
+}
+
+void TFileHistory::RebuildMenu() {
+    if (!menuParent_)
+        return;
+    if (insertedCount_ > 0)
+        menuParent_->RemoveItems(menuPosition_, insertedCount_);
+    insertedCount_ = 0;
+    for (std::size_t i = files_.size(); i-- > 0;) {
+        FileHistoryMenuItem item;
+        item.Name = std::string(ItemNamePrefix) + std::to_string(i + 1);
+        item.Caption =
+            ShortenPathForDisplay(std::string_view(files_[i]).substr(0, MaxStoredTextBytes), DisplayWidth);
+        item.ImageIndex = ItemImageIndex;
+        item.Click = [this, name = item.Name] {
+            if (onItemClick_)
+                onItemClick_(name);
+        };
+        menuParent_->InsertItem(menuPosition_, item);
+        ++insertedCount_;
+    }
+    if (insertedCount_ > 0) {
+        FileHistoryMenuItem separator;
+        separator.Name = std::string(ItemNamePrefix) + "0";
+        separator.Separator = true;
+        separator.Caption = "-";
+        menuParent_->InsertItem(menuPosition_, separator);
+        ++insertedCount_;
+    }
+}
+
+std::string TFileHistory::FileOfItem(const std::string& itemName) const {
+    if (!itemName.starts_with(ItemNamePrefix))
+        return {};
+    const std::string number = itemName.substr(ItemNamePrefix.size());
+    if (number.empty() || number.size() > 9 ||
+        !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return {};
+    const std::size_t position = std::stoul(number);
+    if (position < 1 || position > files_.size())
+        return {};
+    return files_[position - 1];
+}
