@@ -1,22 +1,20 @@
 #include "StickyForm.h"
 
+#include "DesignFont.h"
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QStringList>
 
 TStickyForm::TStickyForm(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                          Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("StickyForm"));
     setWindowTitle(QStringLiteral("信息"));
-    QFont font;
-    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei")});
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(DesignFont(12));
     setFixedSize(397, 125);
 
     Text = new QLabel(this);
@@ -45,8 +43,11 @@ TStickyForm::TStickyForm(QWidget* owner)
 
 void TStickyForm::showEvent(QShowEvent* event) {
     // Centred on the screen, not over its owner.
-    if (QScreen* screen = (parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen()))
-        move(screen->availableGeometry().center() - rect().center());
+    if (QScreen* screen = (parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
     QDialog::showEvent(event);
 }
 

@@ -21,7 +21,8 @@ std::string StartupTipText() {
 }
 
 StickyAnswer StickyMessageWanted(std::string_view message, const QWidget* owner) {
-    const std::string ownerName = owner ? ToCodePage(owner->objectName().toStdString()) : std::string(NoOwnerName);
+    const std::string ownerName =
+        owner ? ToCodePage(owner->objectName().toStdString()) : std::string(NoOwnerName);
     return StickyMessageWanted(message, ownerName);
 }
 
