@@ -3,6 +3,7 @@
 #include "batch/BatchDefinition.h"
 #include "batch/SubfolderDepth.h"
 #include "common/PathProcedures.h"
+#include "engine/RunTables.h"
 #include "platform/CodePage.h"
 
 #include <QFileDialog>
@@ -13,6 +14,15 @@ namespace {
 constexpr int FoldersPage = 0;
 constexpr int FileTypesPage = 1;
 constexpr int StringsPage = 2;
+
+// The mask is the file's own name, but masks ignore letter case and Linux names may hold "*" and "?":
+// other files of the folder can match it too. Only the chosen one stays; false when it is not there.
+bool KeepOnlyTheChosenFile(Table& fileList, const std::string& fileName) {
+    for (int row = GridEntryCount(fileList); row >= 1; --row)
+        if (FileNamePart(fileList.Cell(row, FileListColumn::Path)) != fileName)
+            GridDeleteRow(fileList, row);
+    return !GridIsEmpty(fileList);
+}
 
 } // namespace
 
@@ -49,8 +59,13 @@ void ReplaceinOneFile1Click(SimpleReplaceHost& host, const std::string& desktopF
     if (!host.ConfirmYesNo(ToCodePage("要立即开始替换吗?")))
         return;
     // The one file is never shown for review, whatever the option says.
-    if (host.CollectFiles(false))
-        host.RunBatch();
+    if (!host.CollectFiles(false))
+        return;
+    if (!KeepOnlyTheChosenFile(host.FileList(), FileNamePart(*chosen))) {
+        host.ShowInfo(ToCodePage("没有找到文件."));
+        return;
+    }
+    host.RunBatch();
 }
 
 std::optional<QString> ChooseFileToReplace(QWidget* parent, const QString& startFolder) {

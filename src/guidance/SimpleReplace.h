@@ -6,6 +6,7 @@
 #include <QString>
 
 struct BatchDefinition;
+class Table;
 class QWidget;
 
 // What simple replace needs of the main window. Texts and paths in the code page.
@@ -28,6 +29,9 @@ public:
     // A confirmation with the buttons Yes and No; true for Yes.
     virtual bool ConfirmYesNo(const std::string& question) = 0;
     virtual bool CollectFiles(bool showList) = 0;
+    // The file list that the collection filled and the run works through.
+    virtual Table& FileList() = 0;
+    virtual void ShowInfo(const std::string& text) = 0;
     virtual void RunBatch() = 0;
 };
 
