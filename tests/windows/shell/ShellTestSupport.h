@@ -30,6 +30,7 @@ public:
     struct Answer {
         QString Button;
         std::function<void()> Before;
+        int Index = -1; // the button by its place, where its caption is not known beforehand
     };
 
     std::deque<Answer> Script;
@@ -38,6 +39,9 @@ public:
 
     void Queue(const QString& button, std::function<void()> before = {}) {
         Script.push_back({button, std::move(before)});
+    }
+    void QueueIndex(int index, std::function<void()> before = {}) {
+        Script.push_back({QString(), std::move(before), index});
     }
 
     int Show(QWidget*, const BoxRequest& request) override {
@@ -51,8 +55,9 @@ public:
         Script.pop_front();
         if (answer.Before)
             answer.Before();
-        const int index = static_cast<int>(request.Buttons.indexOf(answer.Button));
-        if (index < 0) {
+        const int index =
+            answer.Index >= 0 ? answer.Index : static_cast<int>(request.Buttons.indexOf(answer.Button));
+        if (index < 0 || index >= request.Buttons.size()) {
             ++Unexpected;
             return closed;
         }
@@ -102,9 +107,12 @@ private:
     }
 };
 
+// An argument that is no switch: with it the first activation shows no start-up tip.
+inline const std::string kNoSwitch = "window-test";
+
 // One main window with scripted boxes and dialogs, as start-up makes it.
 struct ShellFixture {
-    explicit ShellFixture(std::vector<std::string> arguments = {})
+    explicit ShellFixture(std::vector<std::string> arguments = {kNoSwitch})
         : Window(std::make_unique<TSorvaneFrm>(CommandLine(std::move(arguments)), Boxes, Dialogs)) {}
 
     ScriptedMessageBoxes Boxes;
