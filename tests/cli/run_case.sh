@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Runs the built program on definition files in a temporary folder, one case per call:
+#   run_case.sh <path of sorvane> <case>
+# Every case starts from a fresh folder with two text files and ends with the exit status of its checks.
+set -euo pipefail
+
+program=$1
+case_name=$2
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+
+fail() {
+    echo "FAIL ($case_name): $*" >&2
+    exit 1
+}
+
+# In the code page of the definition files.
+gb() { printf '%s' "$1" | iconv -f UTF-8 -t GB2312; }
+
+# A definition that searches folder (depth "无") for *.txt and replaces "old" by "new"; pairs=0 leaves
+# the strings table empty.
+write_definition() {
+    local file=$1 folder=$2 pairs=${3:-1}
+    {
+        printf '[Directories]\r\nGridWidth=2\r\nGridHeight=1\r\nValue1=%s\r\nValue2=%s\r\n' "$(gb "$folder")" "$(gb 无)"
+        printf '[FileTypes]\r\nGridWidth=2\r\nGridHeight=1\r\nValue1=*.txt\r\nValue2=\r\n'
+        printf '[ExcludeFileTypes]\r\nGridWidth=2\r\nGridHeight=0\r\n'
+        if [ "$pairs" = 1 ]; then
+            printf '[Strings]\r\nGridWidth=3\r\nGridHeight=1\r\nValue1=old\r\nValue2=new\r\nValue3=\r\n'
+        else
+            printf '[Strings]\r\nGridWidth=3\r\nGridHeight=0\r\n'
+        fi
+        # Every window of a run asked for: unattended, none of them appears.
+        printf '[Options]\r\nShowFileList=1\r\nPromptEachReplace=1\r\nShowFinalStats=1\r\n'
+    } > "$file"
+}
+
+make_files() {
+    local folder=$1
+    mkdir -p "$folder"
+    printf 'old one\n' > "$folder/one.txt"
+    printf 'old two old\n' > "$folder/two.txt"
+}
+
+expect_rewritten() {
+    local folder=$1
+    [ "$(cat "$folder/one.txt")" = "new one" ] || fail "one.txt not rewritten: $(cat "$folder/one.txt")"
+    [ "$(cat "$folder/two.txt")" = "new two new" ] || fail "two.txt not rewritten"
+    [ "$(cat "$folder/BACKUP/one.txt")" = "old one" ] || fail "no backup of one.txt"
+    [ "$(cat "$folder/BACKUP/two.txt")" = "old two old" ] || fail "no backup of two.txt"
+}
+
+expect_untouched() {
+    local folder=$1
+    [ "$(cat "$folder/one.txt")" = "old one" ] || fail "one.txt was changed"
+    [ "$(cat "$folder/two.txt")" = "old two old" ] || fail "two.txt was changed"
+    [ ! -e "$folder/BACKUP" ] || fail "a backup folder was made"
+}
+
+# Runs the program with a time limit; sets status to its exit status (124 when it was still running).
+run() {
+    local limit=$1
+    shift
+    status=0
+    timeout "$limit" "$program" "$@" > "$work/out" 2>&1 || status=$?
+}
+
+data=$work/data
+job=$work/job.ini
+make_files "$data"
+write_definition "$job" "$data"
+
+case $case_name in
+unattended_run_rewrites_with_backups)
+    run 20 "-f$job" -r -s
+    [ "$status" = 0 ] || fail "exit status $status"
+    expect_rewritten "$data"
+    ;;
+unattended_without_pairs_exits_1)
+    write_definition "$job" "$data" 0
+    run 20 "-f$job" -r -s
+    [ "$status" = 1 ] || fail "exit status $status"
+    expect_untouched "$data"
+    ;;
+path_in_next_argument_loads_nothing)
+    # Nothing is loaded, so nothing runs and the program stays open until it is ended here.
+    run 3 -f "$job" -r -s
+    [ "$status" = 124 ] || fail "the program ended by itself with $status"
+    expect_untouched "$data"
+    ;;
+run_prefix_counts_as_r)
+    run 20 "-f$job" -run -s
+    [ "$status" = 0 ] || fail "exit status $status"
+    expect_rewritten "$data"
+    ;;
+slash_switches_with_colon)
+    run 20 "/f:$job" /R /S
+    [ "$status" = 0 ] || fail "exit status $status"
+    expect_rewritten "$data"
+    ;;
+chinese_paths)
+    folder=$work/数据
+    make_files "$folder"
+    mkdir -p "$work/任务"
+    write_definition "$work/任务/作业.ini" "$folder"
+    run 20 "-f$work/任务/作业.ini" -r -s
+    [ "$status" = 0 ] || fail "exit status $status"
+    expect_rewritten "$folder"
+    ;;
+damaged_definition_loads_what_it_can)
+    head -c 200000 /dev/urandom > "$job"
+    run 20 "-f$job" -r -s
+    [ "$status" = 1 ] || fail "exit status $status"
+    expect_untouched "$data"
+    ;;
+check_internet_alone)
+    # No window is made: a platform that does not exist would end a windowed start at once with an error.
+    QT_QPA_PLATFORM=no-such-platform run 10 /CheckInternet
+    [ "$status" = 0 ] || [ "$status" = 1 ] || fail "exit status $status"
+    [ ! -s "$work/out" ] || fail "output: $(cat "$work/out")"
+    QT_QPA_PLATFORM=no-such-platform run 10 -checkinternet
+    [ "$status" = 0 ] || [ "$status" = 1 ] || fail "exit status $status for -checkinternet"
+    ;;
+check_internet_with_another_argument_does_not_probe)
+    run 20 /CheckInternet "-f$job" -r -s
+    [ "$status" = 0 ] || fail "exit status $status"
+    expect_rewritten "$data"
+    ;;
+*)
+    fail "no such case"
+    ;;
+esac
+echo "PASS ($case_name)"
