@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::size_t kShortText = 255;
 constexpr int kFileMessageLength = 32;
+// Flushing a file waits on the disk, not on a core: a few more writers than cores keep it busy.
+constexpr unsigned kCommitWorkers = 16;
 
 namespace Page {
 constexpr int Folders = 0, FileTypes = 1, Strings = 2;
@@ -157,6 +159,7 @@ void BatchEngine::RunBatch() {
     state_.Reset(batch_.Options.PromptEachReplace);
     cleanedFolders_.clear();
     GridClear(statistics_);
+    commits_ = std::make_unique<CommitQueue>(kCommitWorkers);
 
     const bool unattended = services_.IsUnattended();
     ProgressScope progress(unattended ? nullptr
@@ -177,9 +180,14 @@ void BatchEngine::RunBatch() {
         ProcessFile(path);
         if (progress.get() && progress.get()->Cancelled())
             state_.StopRequested = true;
+        if (!state_.StopRequested)
+            if (auto failure = commits_->FinishReady())
+                ReportFailedWrite(failure->Path, failure->StatisticsRows);
         if (state_.StopRequested)
             break;
     }
+    SettleWrites();
+    commits_.reset();
 
     if (unattended)
         services_.SetApplicationTitle(savedTitle);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "CommitQueue.h"
 #include "RunServices.h"
 #include "RunState.h"
 #include "RunTables.h"
 #include "batch/BatchDefinition.h"
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -34,6 +36,15 @@ public:
 private:
     // The backup copy before a rewrite; false when the file is to be left alone.
     bool MakeBackup(const std::string& path);
+    // Writes a file's new contents: queued while the run goes on, or at once when that is not possible.
+    // False when an earlier file's write failed meanwhile: the run stops before this file.
+    bool WriteNewContents(const std::string& path, std::string contents, const RewriteOptions& options);
+    // Waits until every queued rewrite is in place, before anything the user can see or the disk can show
+    // happens; a failed one gives the save-failure message and stops the run. False when the run stops.
+    bool SettleWrites();
+    // Reports a failed rewrite as the single-threaded run would have: its message, the stop, and no
+    // statistics of files after it.
+    void ReportFailedWrite(const std::string& path, int statisticsRows);
     // Before the first write of a run into a folder: what an interrupted earlier run left there goes.
     void CleanFolderOnce(const std::string& folder);
 
@@ -43,6 +54,7 @@ private:
     Table fileList_;
     Table statistics_;
     std::set<std::string> cleanedFolders_;
+    std::unique_ptr<CommitQueue> commits_;
     bool runInProgress_ = false;
     int exitCode_ = 0;
 };

@@ -108,6 +108,8 @@ void BatchEngine::ProcessFile(const std::string& path) {
             proceed = false;
             break;
         case static_cast<int>(BinaryFilesMode::Ask):
+            if (!SettleWrites())
+                return;
             proceed = AskToGoOn(services_, state_, state_.AskBinary, BinaryQuestion(path), "在所有二进制文件进行替换", true);
             break;
         default:
@@ -116,6 +118,9 @@ void BatchEngine::ProcessFile(const std::string& path) {
     }
 
     bool changed = false;
+    // A confirmation shows the file as it is, after everything before it is in place.
+    if (proceed && state_.AskEachReplace && !services_.IsUnattended() && !SettleWrites())
+        return;
     if (proceed) {
         try {
             const Table& strings = batch_.Strings;
@@ -137,6 +142,8 @@ void BatchEngine::ProcessFile(const std::string& path) {
         proceed = changed && !state_.StopRequested;
     }
 
+    if (proceed && options.Backup != BackupMode::None && !SettleWrites())
+        return;
     if (proceed) {
         CleanFolderOnce(FolderPart(path));
         proceed = MakeBackup(path);
@@ -151,6 +158,8 @@ void BatchEngine::ProcessFile(const std::string& path) {
                 proceed = false;
                 break;
             case static_cast<int>(ReadOnlyFilesMode::Ask):
+                if (state_.AskReadOnly && !SettleWrites())
+                    return;
                 if (state_.AskReadOnly)
                     proceed = AskToGoOn(services_, state_, state_.AskReadOnly, ReadOnlyQuestion(path),
                                         "在所有的只读文件进行替换", false);
@@ -173,14 +182,51 @@ void BatchEngine::ProcessFile(const std::string& path) {
         if (options.PreserveDateTime)
             if (const auto dosTime = GetDosDateTime(path))
                 rewrite.ModificationTime = DosDateTimeToTime(*dosTime);
-        if (!RewriteFileSafely(path, buffer, rewrite)) {
-            services_.ShowInfo(SaveFailureMessage(path));
-            state_.StopRequested = true;
-        }
+        if (!WriteNewContents(path, std::move(buffer), rewrite))
+            return;
     }
 
     if (occurrences > 0)
         AppendStatisticsRow(statistics_, {path, occurrences, replacements});
+}
+
+bool BatchEngine::WriteNewContents(const std::string& path, std::string contents, const RewriteOptions& options) {
+    if (commits_ && commits_->Accepts(contents.size())) {
+        // The file's row follows at once; a failure found later keeps it and drops the rows after it.
+        const int rowsWithThisFile = GridEntryCount(statistics_) + 1;
+        if (auto failure = commits_->Submit(path, std::move(contents), options, rowsWithThisFile)) {
+            ReportFailedWrite(failure->Path, failure->StatisticsRows);
+            return false;
+        }
+        return true;
+    }
+    if (!SettleWrites())
+        return false;
+    if (!RewriteFileSafely(path, contents, options)) {
+        services_.ShowInfo(SaveFailureMessage(path));
+        state_.StopRequested = true;
+    }
+    return true;
+}
+
+bool BatchEngine::SettleWrites() {
+    if (!commits_)
+        return true;
+    if (auto failure = commits_->Drain()) {
+        ReportFailedWrite(failure->Path, failure->StatisticsRows);
+        return false;
+    }
+    return true;
+}
+
+void BatchEngine::ReportFailedWrite(const std::string& path, int statisticsRows) {
+    // The files after the failed one were never reached, as far as anyone can see.
+    if (statisticsRows == 0)
+        GridClear(statistics_);
+    else if (statisticsRows < GridEntryCount(statistics_))
+        statistics_.SetRowCount(statisticsRows + 1);
+    services_.ShowInfo(SaveFailureMessage(path));
+    state_.StopRequested = true;
 }
 
 bool BatchEngine::MakeBackup(const std::string& path) {

@@ -1,4 +1,4 @@
-#include "FileSystem.h"
+#include "PreparedRewrite.h"
 
 #include "AttributeMode.h"
 #include "CarryOverMetadata.h"
@@ -65,12 +65,13 @@ bool StillInPlace(int folderFd, const RewriteTarget& target) {
     return now.st_dev == target.Status.st_dev && now.st_ino == target.Status.st_ino;
 }
 
-bool ReplaceByRename(int folderFd, const RewriteTarget& target, const std::vector<ExtendedAttribute>& attributes,
-                     std::string_view contents, const RewriteOptions& options) {
+std::optional<TemporaryFile> PrepareByRename(int folderFd, const RewriteTarget& target,
+                                             const std::vector<ExtendedAttribute>& attributes,
+                                             std::string_view contents, const RewriteOptions& options) {
     // Owner-only until the metadata is set; a new file is made as any new file of ours would be.
     auto temporary = CreateTemporaryFile(folderFd, target.Name, target.Exists ? 0600 : 0666);
     if (!temporary)
-        return false;
+        return std::nullopt;
     const int fd = temporary->Fd.Get();
 
     bool ok = WriteAll(fd, contents);
@@ -91,12 +92,22 @@ bool ReplaceByRename(int folderFd, const RewriteTarget& target, const std::vecto
     // A failed flush is final: the kernel may have dropped the pages it could not write, so neither a
     // second try nor the rename may follow.
     ok = ok && FlushToDisk(fd);
-    ok = temporary->Fd.Close() && ok;
-    ok = ok && StillInPlace(folderFd, target);
-    ok = ok && ::renameat(folderFd, temporary->Name.c_str(), folderFd, target.Name.c_str()) == 0;
     if (!ok) {
         const int error = errno;
         ::unlinkat(folderFd, temporary->Name.c_str(), 0);
+        errno = error;
+        return std::nullopt;
+    }
+    return temporary;
+}
+
+bool FinishByRename(int folderFd, const RewriteTarget& target, TemporaryFile& temporary) {
+    bool ok = temporary.Fd.Close();
+    ok = ok && StillInPlace(folderFd, target);
+    ok = ok && ::renameat(folderFd, temporary.Name.c_str(), folderFd, target.Name.c_str()) == 0;
+    if (!ok) {
+        const int error = errno;
+        ::unlinkat(folderFd, temporary.Name.c_str(), 0);
         errno = error;
         return false;
     }
@@ -104,32 +115,88 @@ bool ReplaceByRename(int folderFd, const RewriteTarget& target, const std::vecto
     return FlushToDisk(folderFd);
 }
 
-bool Rewrite(const std::string& path, std::string_view contents, const RewriteOptions& options, bool mayBeMissing) {
-    const auto target = FindTarget(path, mayBeMissing);
+bool ReplaceByRename(int folderFd, const RewriteTarget& target, const std::vector<ExtendedAttribute>& attributes,
+                     std::string_view contents, const RewriteOptions& options) {
+    auto temporary = PrepareByRename(folderFd, target, attributes, contents, options);
+    return temporary && FinishByRename(folderFd, target, *temporary);
+}
+
+// The old file's metadata and its folder, as every rewrite of an existing or new file needs them.
+struct RewritePlan {
+    RewriteTarget Target;
+    UniqueFd Folder;
+    std::vector<ExtendedAttribute> Attributes;
+};
+
+std::optional<RewritePlan> PlanRewrite(const std::string& path, bool mayBeMissing) {
+    auto target = FindTarget(path, mayBeMissing);
     if (!target)
-        return false;
+        return std::nullopt;
     UniqueFd folder(::open(target->Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.Valid())
-        return false;
-    std::vector<ExtendedAttribute> attributes;
-    if (target->Exists) {
-        auto read = ReadExtendedAttributes(target->Folder + "/" + target->Name);
+        return std::nullopt;
+    RewritePlan plan{std::move(*target), std::move(folder), {}};
+    if (plan.Target.Exists) {
+        auto read = ReadExtendedAttributes(plan.Target.Folder + "/" + plan.Target.Name);
         if (!read)
-            return false;
-        attributes = std::move(*read);
+            return std::nullopt;
+        plan.Attributes = std::move(*read);
     }
-    if (target->Exists && target->Status.st_nlink > 1) {
+    return plan;
+}
+
+bool Rewrite(const std::string& path, std::string_view contents, const RewriteOptions& options, bool mayBeMissing) {
+    auto plan = PlanRewrite(path, mayBeMissing);
+    if (!plan)
+        return false;
+    if (plan->Target.Exists && plan->Target.Status.st_nlink > 1) {
         InPlaceTarget inPlace;
-        inPlace.FolderFd = folder.Get();
-        inPlace.Name = target->Name;
-        inPlace.Original = &target->Status;
-        inPlace.Attributes = &attributes;
+        inPlace.FolderFd = plan->Folder.Get();
+        inPlace.Name = plan->Target.Name;
+        inPlace.Original = &plan->Target.Status;
+        inPlace.Attributes = &plan->Attributes;
         return RewriteInPlaceWithJournal(inPlace, contents, options);
     }
-    return ReplaceByRename(folder.Get(), *target, attributes, contents, options);
+    return ReplaceByRename(plan->Folder.Get(), plan->Target, plan->Attributes, contents, options);
 }
 
 } // namespace
+
+struct PreparedRewrite::State {
+    RewritePlan Plan;
+    TemporaryFile File;
+};
+
+PreparedRewrite::PreparedRewrite() = default;
+PreparedRewrite::PreparedRewrite(PreparedRewrite&&) noexcept = default;
+PreparedRewrite& PreparedRewrite::operator=(PreparedRewrite&&) noexcept = default;
+
+PreparedRewrite::~PreparedRewrite() {
+    if (state_)
+        ::unlinkat(state_->Plan.Folder.Get(), state_->File.Name.c_str(), 0);
+}
+
+PrepareOutcome PrepareRewrite(const std::string& path, std::string_view contents, const RewriteOptions& options,
+                              PreparedRewrite& prepared) {
+    prepared = PreparedRewrite();
+    auto plan = PlanRewrite(path, false);
+    if (!plan)
+        return PrepareOutcome::Failed;
+    if (plan->Target.Status.st_nlink > 1)
+        return PrepareOutcome::WriteInPlace;
+    auto file = PrepareByRename(plan->Folder.Get(), plan->Target, plan->Attributes, contents, options);
+    if (!file)
+        return PrepareOutcome::Failed;
+    prepared.state_ = std::make_unique<PreparedRewrite::State>(PreparedRewrite::State{std::move(*plan), std::move(*file)});
+    return PrepareOutcome::Ready;
+}
+
+bool FinishRewrite(PreparedRewrite& prepared) {
+    if (!prepared.state_)
+        return false;
+    auto state = std::move(prepared.state_);
+    return FinishByRename(state->Plan.Folder.Get(), state->Plan.Target, state->File);
+}
 
 bool RewriteFileSafely(const std::string& path, std::string_view contents, const RewriteOptions& options) {
     return Rewrite(path, contents, options, false);

@@ -4,6 +4,9 @@
 #include <random>
 #include <sstream>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -47,6 +50,27 @@ std::time_t ModificationTime(const std::string& path) {
     struct stat info {};
     EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
     return info.st_mtim.tv_sec;
+}
+
+ImmutableFolder::ImmutableFolder(const std::string& path) : path_(path) {
+    ok_ = SetFlag(true);
+}
+
+ImmutableFolder::~ImmutableFolder() {
+    if (ok_)
+        SetFlag(false);
+}
+
+bool ImmutableFolder::SetFlag(bool on) {
+    const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return done;
 }
 
 namespace {

@@ -33,6 +33,23 @@ std::string ReadFile(const std::string& path);
 void SetModificationTime(const std::string& path, std::time_t seconds);
 std::time_t ModificationTime(const std::string& path);
 
+// Makes a folder immutable, so that nothing can be created or renamed in it, not even by root.
+class ImmutableFolder {
+public:
+    explicit ImmutableFolder(const std::string& path);
+    ~ImmutableFolder();
+    ImmutableFolder(const ImmutableFolder&) = delete;
+    ImmutableFolder& operator=(const ImmutableFolder&) = delete;
+    // False where the file system has no such flag; the test is then skipped.
+    bool Ok() const { return ok_; }
+
+private:
+    bool SetFlag(bool on);
+
+    std::string path_;
+    bool ok_ = false;
+};
+
 // A batch, scripted services and the engine over them, with helpers to fill the tables.
 class EngineTest : public ::testing::Test {
 protected:

@@ -6,11 +6,7 @@
 #include "platform/FileSystem.h"
 
 #include <filesystem>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -266,33 +262,6 @@ TEST_F(ProcessFileTest, APrefixThatNamesAnotherFolderIsAFailedBackup) {
     EXPECT_EQ(ReadFile(file), "one cat, two cats\n");
     EXPECT_FALSE(fs::exists(folder.Path().parent_path() / "b.txt"));
 }
-
-// Makes a folder immutable, so that nothing can be created or renamed in it, not even by root.
-class ImmutableFolder {
-public:
-    explicit ImmutableFolder(const std::string& path) : path_(path) { ok_ = SetFlag(true); }
-    ~ImmutableFolder() {
-        if (ok_)
-            SetFlag(false);
-    }
-    bool Ok() const { return ok_; }
-
-private:
-    bool SetFlag(bool on) {
-        const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        close(fd);
-        return done;
-    }
-
-    std::string path_;
-    bool ok_ = false;
-};
 
 TEST_F(ProcessFileTest, AFailedBackupIsAskedAboutAndYesWritesWithoutOne) {
     batch.Options.Backup = BackupMode::CopyToSubfolder;

@@ -133,6 +133,30 @@ TEST_F(RunBatchTest, UnattendedExitCodeIsOneForAMissingPart) {
     EXPECT_EQ(Rewritten(), 0);
 }
 
+TEST_F(RunBatchTest, AFailedWriteStopsTheRunAfterThatFileThoughLaterFilesWereUnderWay) {
+    // Five folders of one file each; the third cannot take a new file.
+    GridClear(batch.Directories);
+    for (int k = 1; k <= 5; ++k) {
+        const std::string sub = root + "/d" + std::to_string(k);
+        WriteFile(sub + "/f.txt", "cat\n");
+        AddFolder(sub, ToCodePage("无"));
+    }
+    ImmutableFolder guard(root + "/d3");
+    if (!guard.Ok())
+        GTEST_SKIP() << "this file system cannot make a folder immutable";
+
+    engine.FindAndReplaceMnuClick();
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_EQ(ReadFile(root + "/d" + std::to_string(k) + "/f.txt"), k < 3 ? "dog\n" : "cat\n") << k;
+    EXPECT_EQ(InfoTexts(), std::vector<std::string>{ToCodePage("发生意外错误, 在保存文件 \"") + root + "/d3/f.txt" +
+                                                    ToCodePage("\". 请从备份中恢复 该文件.\n\n批处理被停止.")});
+    // The statistics end with the file that failed, and nothing of the files after it is left behind.
+    EXPECT_EQ(GridEntryCount(engine.Statistics()), 3);
+    EXPECT_EQ(engine.Statistics().Cell(3, 0), root + "/d3/f.txt");
+    for (int k = 4; k <= 5; ++k)
+        EXPECT_EQ(std::distance(fs::directory_iterator(root + "/d" + std::to_string(k)), fs::directory_iterator()), 1);
+}
+
 TEST_F(RunBatchTest, ARunClearsWhatAnInterruptedRunLeftInTheFoldersItWrites) {
     const std::string leftover = root + "/.f1.txt.sorvane-AbC123";
     WriteFile(leftover, "half of a new f1");

@@ -1,0 +1,161 @@
+#include "CommitQueue.h"
+
+#include "platform/PreparedRewrite.h"
+
+#include <algorithm>
+
+struct CommitQueue::Job {
+    std::string Path;
+    std::string Contents;
+    RewriteOptions Options;
+    int StatisticsRows = 0;
+    std::size_t Bytes = 0;
+    bool Started = false;
+    bool Done = false;
+    PrepareOutcome Outcome = PrepareOutcome::Failed;
+    PreparedRewrite Prepared;
+};
+
+CommitQueue::CommitQueue(unsigned workers) {
+    for (unsigned k = 0; k < std::max(workers, 1u); ++k)
+        workers_.emplace_back([this] { Work(); });
+}
+
+CommitQueue::~CommitQueue() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    workAvailable_.notify_all();
+    for (std::thread& worker : workers_)
+        worker.join();
+    // Whatever was not finished is removed with its job: those files stay as they were.
+    jobs_.clear();
+}
+
+void CommitQueue::Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        workAvailable_.wait(lock, [this] {
+            if (stopping_)
+                return true;
+            for (const auto& job : jobs_)
+                if (!job->Started)
+                    return true;
+            return false;
+        });
+        if (stopping_)
+            return;
+        std::shared_ptr<Job> job;
+        for (const auto& candidate : jobs_)
+            if (!candidate->Started) {
+                job = candidate;
+                break;
+            }
+        job->Started = true;
+        lock.unlock();
+        job->Outcome = PrepareRewrite(job->Path, job->Contents, job->Options, job->Prepared);
+        // Only a file written in place still needs its contents.
+        if (job->Outcome == PrepareOutcome::Ready)
+            std::string().swap(job->Contents);
+        lock.lock();
+        job->Done = true;
+        jobDone_.notify_all();
+    }
+}
+
+std::optional<CommitQueue::Failure> CommitQueue::Submit(std::string path, std::string contents,
+                                                        const RewriteOptions& options, int statisticsRows) {
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (jobs_.empty() || (jobs_.size() < kMaxQueuedJobs && queuedBytes_ + contents.size() <= kMaxQueuedBytes))
+                break;
+        }
+        bool finished = false;
+        if (auto failure = FinishHead(true, finished))
+            return failure;
+    }
+    auto job = std::make_shared<Job>();
+    job->Path = std::move(path);
+    job->Contents = std::move(contents);
+    job->Bytes = job->Contents.size();
+    job->Options = options;
+    job->StatisticsRows = statisticsRows;
+    {
+        std::lock_guard lock(mutex_);
+        queuedBytes_ += job->Bytes;
+        jobs_.push_back(std::move(job));
+    }
+    workAvailable_.notify_one();
+    return std::nullopt;
+}
+
+std::optional<CommitQueue::Failure> CommitQueue::FinishHead(bool wait, bool& finished) {
+    std::shared_ptr<Job> job;
+    {
+        std::unique_lock lock(mutex_);
+        finished = false;
+        if (jobs_.empty())
+            return std::nullopt;
+        if (!jobs_.front()->Done && !wait)
+            return std::nullopt;
+        jobDone_.wait(lock, [this] { return jobs_.front()->Done; });
+        job = jobs_.front();
+        jobs_.pop_front();
+        queuedBytes_ -= job->Bytes;
+    }
+    finished = true;
+    bool ok = false;
+    switch (job->Outcome) {
+    case PrepareOutcome::Ready:
+        ok = FinishRewrite(job->Prepared);
+        break;
+    case PrepareOutcome::WriteInPlace:
+        // Written in place, so in order and on this thread, after every earlier file is in place.
+        ok = RewriteFileSafely(job->Path, job->Contents, job->Options);
+        break;
+    case PrepareOutcome::Failed:
+        break;
+    }
+    if (ok)
+        return std::nullopt;
+    AbandonAll();
+    return Failure{job->Path, job->StatisticsRows};
+}
+
+void CommitQueue::AbandonAll() {
+    std::unique_lock lock(mutex_);
+    // A job that a worker is preparing is waited for, so that its new file can be removed.
+    jobDone_.wait(lock, [this] {
+        for (const auto& job : jobs_)
+            if (job->Started && !job->Done)
+                return false;
+        return true;
+    });
+    jobs_.clear();
+    queuedBytes_ = 0;
+}
+
+std::optional<CommitQueue::Failure> CommitQueue::FinishReady() {
+    for (;;) {
+        bool finished = false;
+        auto failure = FinishHead(false, finished);
+        if (failure || !finished)
+            return failure;
+    }
+}
+
+std::optional<CommitQueue::Failure> CommitQueue::Drain() {
+    for (;;) {
+        bool finished = false;
+        auto failure = FinishHead(true, finished);
+        if (failure || !finished)
+            return failure;
+    }
+}
+
+bool CommitQueue::Empty() const {
+    std::lock_guard lock(mutex_);
+    return jobs_.empty();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The rewrites of finished files, whose writing and flushing run on worker threads while the run goes on
+// with the next files. Each is renamed into place on the caller's thread, in the order submitted, and only
+// once every earlier one succeeded; after a failure the later ones are removed and their files stay as
+// they were. So what a run leaves on disk is what one thread would have left, only sooner.
+class CommitQueue {
+public:
+    struct Failure {
+        std::string Path;
+        // The statistics rows that the run had when the failed file's row was added.
+        int StatisticsRows = 0;
+    };
+
+    explicit CommitQueue(unsigned workers);
+    ~CommitQueue();
+    CommitQueue(const CommitQueue&) = delete;
+    CommitQueue& operator=(const CommitQueue&) = delete;
+
+    // Whether contents of this size may be queued; larger ones are written by the caller after Drain.
+    bool Accepts(std::size_t bytes) const { return bytes <= kMaxQueuedBytes; }
+
+    // Queues the new contents of a file. When the queue is full it first finishes its oldest rewrites,
+    // which may report a failure (then nothing is queued).
+    std::optional<Failure> Submit(std::string path, std::string contents, const RewriteOptions& options,
+                                  int statisticsRows);
+
+    // Renames into place the rewrites at the head of the queue that are ready, without waiting.
+    std::optional<Failure> FinishReady();
+
+    // Waits for every queued rewrite and finishes it, in order; stops at the first failure.
+    std::optional<Failure> Drain();
+
+    bool Empty() const;
+
+private:
+    struct Job;
+
+    static constexpr std::size_t kMaxQueuedJobs = 64;
+    static constexpr std::size_t kMaxQueuedBytes = 256u << 20;
+
+    void Work();
+    // Finishes the head job (waiting for it when asked); nothing when it is not ready or all went well.
+    std::optional<Failure> FinishHead(bool wait, bool& finished);
+    void AbandonAll();
+
+    mutable std::mutex mutex_;
+    std::condition_variable workAvailable_;
+    std::condition_variable jobDone_;
+    std::deque<std::shared_ptr<Job>> jobs_;
+    std::size_t queuedBytes_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};

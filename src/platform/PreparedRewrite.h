@@ -1,0 +1,45 @@
+#pragma once
+
+#include "FileSystem.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+// A rewrite by the safe protocol split at its flush, so that the flushes of several files can overlap:
+// PrepareRewrite writes the new contents beside the file with the old file's metadata and flushes them
+// (it may run on any thread); FinishRewrite then checks that the name still is that file, renames the new
+// file over it and flushes the folder. A prepared rewrite that is never finished is removed when it is
+// destroyed, so the old file stays as it was. The new file stays open, and so locked against a clean-up,
+// until it is finished or removed.
+class PreparedRewrite;
+
+enum class PrepareOutcome {
+    Ready,
+    Failed,
+    // A file with several hard links is written in place: only RewriteFileSafely can do that.
+    WriteInPlace,
+};
+
+PrepareOutcome PrepareRewrite(const std::string& path, std::string_view contents, const RewriteOptions& options,
+                              PreparedRewrite& prepared);
+
+// False when the rename or the folder flush failed; the old file is then as it was (but for a failed
+// folder flush after the rename, which means a failing disk).
+bool FinishRewrite(PreparedRewrite& prepared);
+
+class PreparedRewrite {
+public:
+    PreparedRewrite();
+    ~PreparedRewrite();
+    PreparedRewrite(PreparedRewrite&&) noexcept;
+    PreparedRewrite& operator=(PreparedRewrite&&) noexcept;
+
+    struct State;
+
+private:
+    friend PrepareOutcome PrepareRewrite(const std::string&, std::string_view, const RewriteOptions&,
+                                         PreparedRewrite&);
+    friend bool FinishRewrite(PreparedRewrite&);
+    std::unique_ptr<State> state_;
+};
