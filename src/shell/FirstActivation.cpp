@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "guidance/StickyMessage.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 
@@ -13,7 +14,8 @@ void TSorvaneFrm::FormActivate() {
         return;
     firstActivationStarted_ = true;
 
-    // The start-up tip comes here, when the command line has no arguments at all.
+    if (commandLine_.Arguments().empty())
+        ShowStickyMessage(StartupTipText(), this);
 
     const std::string definition = commandLine_.SwitchValue("-f");
     if (!definition.empty()) {

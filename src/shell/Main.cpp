@@ -8,6 +8,7 @@
 #include "DialogLook.h"
 #include "Pictures.h"
 #include "TableViewModel.h"
+#include "batch/FileHistory.h"
 #include "platform/CodePage.h"
 
 #include <QAction>
@@ -115,7 +116,9 @@ TSorvaneFrm::TSorvaneFrm(const CommandLine& commandLine, MessageBoxes& boxes, Fi
     FormCreate();
 }
 
-TSorvaneFrm::~TSorvaneFrm() = default;
+TSorvaneFrm::~TSorvaneFrm() {
+    WriteHistory();
+}
 
 void TSorvaneFrm::FormCreate() {
     // Qt draws every widget double-buffered, and the grids take their header texts from the tables,
@@ -124,6 +127,7 @@ void TSorvaneFrm::FormCreate() {
     Loading = false;
     Activated = false;
     ConnectOptionsPage();
+    CreateHistory();
     setMinimumSize(size());
 }
 

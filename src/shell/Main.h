@@ -17,9 +17,11 @@
 class AnchoredPage;
 class BatchGrid;
 class FileDialogs;
+class FileHistoryMenu;
 class MessageBoxes;
 class RadioGroup;
 class TableViewModel;
+class TFileHistory;
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -78,6 +80,10 @@ public:
 
     // The first activation: "-f" loads a definition file, "-r" then runs it and ends the program.
     void FormActivate();
+
+    // The recent files in the File menu: read from the store at creation, written back at destruction.
+    std::unique_ptr<TFileHistory> History;
+    void HistoryClick(const std::string& itemName);
 
     void FindAndReplaceMnuClick();
     void Exit1Click();
@@ -231,6 +237,8 @@ private:
     class RunCommandsScope;
 
     void FormCreate();
+    void CreateHistory();
+    void WriteHistory();
     void BuildToolBar();
     void BuildMenu();
     void BuildFoldersPage();
@@ -258,6 +266,7 @@ private:
     void RequestCloseAfterRun();
 
     CommandLine commandLine_;
+    std::unique_ptr<FileHistoryMenu> historyMenu_;
     MessageBoxes& boxes_;
     FileDialogs& fileDialogs_;
     BatchDefinition batch_;

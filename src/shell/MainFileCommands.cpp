@@ -4,6 +4,7 @@
 #include "FileDialogs.h"
 #include "StandardBoxes.h"
 #include "batch/DefinitionFile.h"
+#include "batch/FileHistory.h"
 #include "common/PathConventions.h"
 #include "common/TextProcedures.h"
 #include "platform/CodePage.h"
@@ -87,7 +88,7 @@ void TSorvaneFrm::OpenDefinitionFile(const std::string& path) {
         LoadDefinitionFile(batch_, path);
         ShowOptionsOfBatch();
     }
-    // The recent files take the path here.
+    History->AddFile(path);
     SetModified(false);
     ShowPage(kFoldersPage);
     UpdateCaption();
