@@ -4,7 +4,7 @@
 #include <QRadioButton>
 
 namespace {
-constexpr int kCaptionHeight = 14;
+constexpr int kCaptionHeight = 17;
 constexpr int kItemLeft = 8;
 }
 

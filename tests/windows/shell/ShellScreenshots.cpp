@@ -1,0 +1,83 @@
+// Takes the pictures of the main window's pages and of the progress window that the README shows:
+//   sorvane_shell_screenshots <folder>
+// Run it on a real display server (xvfb-run); it is not a test.
+#include "batch/BatchDefinition.h"
+#include "engine/ProgressWindow.h"
+#include "platform/CodePage.h"
+#include "shell/CommandLine.h"
+#include "shell/DesignedFont.h"
+#include "shell/Main.h"
+#include "shell/QtFileDialogs.h"
+#include "shell/QtMessageBoxes.h"
+#include "shell/Thermo.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+void Append(Table& table, std::initializer_list<const char*> cells) {
+    GridAppendRow(table);
+    int col = 0;
+    for (const char* cell : cells)
+        table.SetCell(table.RowCount() - 1, col++, ToCodePage(cell));
+}
+
+bool Save(QWidget* widget, const QString& file) {
+    QApplication::processEvents();
+    QTest::qWait(100);
+    if (!widget->grab().save(file)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setFont(DesignedFont());
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(folder);
+
+    QtMessageBoxes boxes;
+    QtFileDialogs dialogs;
+    // An argument that is no switch keeps the start-up tip away.
+    TSorvaneFrm window(CommandLine({"screenshots"}), boxes, dialogs);
+    BatchDefinition& batch = window.Batch();
+    Append(batch.Directories, {"/home/li/网站/html", "所有"});
+    Append(batch.Directories, {"/home/li/网站/模板", "第一层"});
+    Append(batch.Directories, {"/srv/www/docs", "无"});
+    Append(batch.FileTypes, {"*.htm", "网页"});
+    Append(batch.FileTypes, {"*.html", "网页"});
+    Append(batch.FileTypes, {"*.css", "样式表"});
+    Append(batch.ExcludeFileTypes, {"*.bak", "备份文件"});
+    Append(batch.Strings, {"版权所有 2003", "版权所有 2004", "c"});
+    Append(batch.Strings, {"<br>{CR}{LF}", "<br />{CR}{LF}", ""});
+    Append(batch.Strings, {"旧公司名称", "新公司名称", "nw"});
+    window.DefinitionFileName = ToCodePage("/home/li/任务/网站更新.ini");
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
+    window.SetModified(true);
+
+    const char* pages[] = {"main-folders.png", "main-file-types.png", "main-strings.png", "main-options.png"};
+    bool ok = true;
+    for (int page = 0; page < 4; ++page) {
+        window.ShowPage(page);
+        ok = Save(&window, folder + "/" + pages[page]) && ok;
+    }
+
+    window.ShowPage(0);
+    auto progress = TProgressDialog::CreateWithOptions(&window, ProgressOption::TextInsteadOfGauge,
+                                                       ToCodePage("正在替换..."));
+    progress->SetMessage(ToCodePage("/home/li/...网站/html/index.htm"));
+    ok = Save(progress.get(), folder + "/progress.png") && ok;
+    progress->Finish();
+    return ok ? 0 : 1;
+}
