@@ -26,7 +26,7 @@ bool SearchFolder(const std::string& folder, const std::string& mask, FileCollec
 bool SearchCurrentFolder(const std::string& basePath, FileCollection& target, ProgressWindow* progress,
                          const std::string& mask, int depthLimit, int& level) {
     std::vector<DirectoryEntry> entries;
-    if (!ListFolder(basePath, entries))
+    if (!ListFolderForMask(basePath, mask, entries))
         return false;
 
     for (const DirectoryEntry& entry : entries) {

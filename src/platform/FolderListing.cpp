@@ -18,9 +18,11 @@ struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-} // namespace
 
-bool ListFolder(const std::string& folder, std::vector<DirectoryEntry>& entries) {
+// Lists the folder; entries that the file system says are plain files and that `wanted` refuses are
+// left out before they are looked at, which spares a status call for every file a mask does not take.
+bool ListEntries(const std::string& folder, std::vector<DirectoryEntry>& entries,
+                 bool (*wanted)(std::string_view name, std::string_view mask), std::string_view mask) {
     entries.clear();
     UniqueFd folderFd(::open(NativePath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folderFd.Valid())
@@ -38,6 +40,12 @@ bool ListFolder(const std::string& folder, std::vector<DirectoryEntry>& entries)
         const std::string_view diskName = item->d_name;
         if (diskName == "." || diskName == "..")
             continue;
+        std::string name;
+        if (wanted) {
+            name = NameFromDisk(diskName);
+            if (item->d_type == DT_REG && !wanted(name, mask))
+                continue;
+        }
         struct stat status {};
         if (::fstatat(fd, item->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // gone meanwhile
@@ -55,7 +63,7 @@ bool ListFolder(const std::string& folder, std::vector<DirectoryEntry>& entries)
         } else if (!S_ISREG(status.st_mode)) {
             entry.System = true;
         }
-        entry.Name = NameFromDisk(diskName);
+        entry.Name = wanted ? std::move(name) : NameFromDisk(diskName);
         entry.NameLeadsBack = NameLeadsBack(diskName);
         entry.Hidden = diskName.front() == '.';
         entry.DosDateTime = DosDateTimeFromTimeClamped(status.st_mtim.tv_sec);
@@ -72,4 +80,14 @@ bool ListFolder(const std::string& folder, std::vector<DirectoryEntry>& entries)
     for (auto& [diskName, entry] : found)
         entries.push_back(std::move(entry));
     return true;
+}
+
+} // namespace
+
+bool ListFolder(const std::string& folder, std::vector<DirectoryEntry>& entries) {
+    return ListEntries(folder, entries, nullptr, {});
+}
+
+bool ListFolderForMask(const std::string& folder, std::string_view mask, std::vector<DirectoryEntry>& entries) {
+    return ListEntries(folder, entries, &MatchesMask, mask);
 }

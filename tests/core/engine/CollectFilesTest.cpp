@@ -92,6 +92,15 @@ TEST_F(CollectFilesTest, LeavesOutExclusionsHiddenEntriesAndSpecialFiles) {
     EXPECT_EQ(ListedPaths(), Under({"sub/deeper/bottom.txt", "sub/middle.txt", "top.txt"}));
 }
 
+TEST_F(CollectFilesTest, NamesThatDifferOnlyInCaseAreTwoFiles) {
+    WriteFile(root + "/Top.txt", "T");
+    AddFolder(root, ToCodePage("无"));
+    AddMask("*.txt");
+    AddMask("*.TXT");
+    ASSERT_TRUE(engine.CollectFiles(false));
+    EXPECT_EQ(ListedPaths(), Under({"Top.txt", "top.txt"}));
+}
+
 TEST_F(CollectFilesTest, NamesTheCodePageCannotSpellArePassedOver) {
     // "a?" would otherwise stand for both files, and the one named "a?" would be processed twice.
     WriteFile(root + "/a\xF0\x9F\x98\x80", "smile");
