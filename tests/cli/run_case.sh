@@ -113,9 +113,13 @@ chinese_paths)
     expect_rewritten "$folder"
     ;;
 damaged_definition_loads_what_it_can)
+    # Random bytes, and a FIFO that nobody writes to: both load as an empty batch, which has no folders.
     head -c 200000 /dev/urandom > "$job"
     run 20 "-f$job" -r -s
     [ "$status" = 1 ] || fail "exit status $status"
+    mkfifo "$work/fifo.ini"
+    run 20 "-f$work/fifo.ini" -r -s
+    [ "$status" = 1 ] || fail "exit status $status for a FIFO"
     expect_untouched "$data"
     ;;
 check_internet_alone)
