@@ -112,12 +112,13 @@ void TWizardFrm::ShowStep() {
     UpdateNavigation();
     ProgressLbl->setText(currentStep_ <= LastGuidedStep ? QStringLiteral("%1/%2").arg(currentStep_).arg(LastGuidedStep)
                                                         : QString());
-    if (currentStep_ < 1 || currentStep_ > HighestStep)
-        return;
-    const WizardStep& step = Steps[currentStep_ - 1];
-    MainTextTxt->setText(QString::fromUtf8(step.Text));
-    if (step.Page != NoPage && pageControl_)
-        pageControl_->setCurrentIndex(step.Page);
+    if (currentStep_ >= 1 && currentStep_ <= HighestStep) {
+        const WizardStep& step = Steps[currentStep_ - 1];
+        MainTextTxt->setText(QString::fromUtf8(step.Text));
+        if (step.Page != NoPage && pageControl_)
+            pageControl_->setCurrentIndex(step.Page);
+    }
+    emit StepShown(currentStep_);
 }
 
 void TWizardFrm::UpdateNavigation() {

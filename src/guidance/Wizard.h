@@ -47,6 +47,10 @@ public:
     LinkLabel* CancelLbl;
     QTimer* MainTmr;
 
+signals:
+    // A step's text and navigation are in place (whether the window is shown or not).
+    void StepShown(int step);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -1,5 +1,5 @@
 // The services of a run whose own windows (the replace confirmation, the four-answer question, the
-// file list and statistics windows, the wizard) are still to come. Until then each is a message box with
+// file list and statistics windows) are still to come. Until then each is a message box with
 // the same answers, and each stands alone here so that its window can take its place.
 #include "Main.h"
 
@@ -100,8 +100,3 @@ void TSorvaneFrm::ShowStatistics() {
     const QString text = QStringLiteral("事件和替换:") + FirstRows(engine_.Statistics(), QStringLiteral("    "));
     boxes_.Show(DialogParent(), {BoxKind::Plain, QStringLiteral("统计表"), text, {QStringLiteral("关闭")}, 0, 0});
 }
-
-// Without a wizard window there is no step to show and nothing to hide.
-void TSorvaneFrm::GoToStep(int) {}
-
-void TSorvaneFrm::HideWizard() {}

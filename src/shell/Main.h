@@ -22,6 +22,7 @@ class MessageBoxes;
 class RadioGroup;
 class TableViewModel;
 class TFileHistory;
+class TWizardFrm;
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -84,6 +85,10 @@ public:
     // The recent files in the File menu: read from the store at creation, written back at destruction.
     std::unique_ptr<TFileHistory> History;
     void HistoryClick(const std::string& itemName);
+
+    // The wizard's tip window, made by start-up after the other long-lived windows (none where a test
+    // does without it); the run's GoToStep and HideWizard go to it.
+    TWizardFrm* WizardFrm = nullptr;
 
     void FindAndReplaceMnuClick();
     void Exit1Click();

@@ -6,6 +6,7 @@
 #include "Main.h"
 #include "QtFileDialogs.h"
 #include "QtMessageBoxes.h"
+#include "guidance/Wizard.h"
 #include "platform/ConnectionState.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ int RunSorvane(int argc, char** argv) {
     sorvaneFrm.OnClosed = [] { QCoreApplication::exit(0); };
     // The other long-lived windows follow the main window, in this order: TEditDirsFrm, TEditFileTypeFrm,
     // TEditStringsFrm, TFileListFrm, TReplaceConfirmFrm, TStatisticsFrm, TWizardFrm.
+    sorvaneFrm.WizardFrm = new TWizardFrm(&sorvaneFrm, sorvaneFrm.PageControl1);
 
     if (commandLine.IsUnattended())
         PlaceUnattended(sorvaneFrm);
