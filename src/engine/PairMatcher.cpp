@@ -141,7 +141,13 @@ std::size_t PairMatcher::SearchBlocks(const unsigned char* data, std::size_t siz
     return size;
 }
 
-std::size_t PairMatcher::MatchRunMode(const unsigned char* data, std::size_t size, std::size_t start) const {
+std::size_t PairMatcher::MatchRunMode(const unsigned char* data, std::size_t size, std::size_t start,
+                                      int before) const {
+    const bool whiteBefore = before != NoByte && IsWhiteSpaceByte(static_cast<unsigned char>(before));
+    if (wholeWords_ && before != NoByte && !whiteBefore)
+        return NoMatch;
+    if (IsWhiteSpaceByte(data[start]) && whiteBefore)
+        return NoMatch; // inside a run
     std::size_t at = start;
     for (std::size_t index = 0; index < pattern_.size(); ++index) {
         if (index > 0) {
@@ -155,5 +161,7 @@ std::size_t PairMatcher::MatchRunMode(const unsigned char* data, std::size_t siz
         if (compared_[data[at]] != static_cast<unsigned char>(pattern_[index]))
             return NoMatch;
     }
+    if (wholeWords_ && at + 1 < size && !IsWhiteSpaceByte(data[at + 1]))
+        return NoMatch;
     return at;
 }

@@ -58,34 +58,26 @@ public:
     // the byte that stands before `start` in the buffer as it now stands (earlier replacements
     // included), or NoByte at its very start.
     std::size_t MatchAt(const unsigned char* data, std::size_t size, std::size_t start, int before) const {
-        const bool whiteBefore = before != NoByte && IsWhiteSpaceByte(static_cast<unsigned char>(before));
-        if (wholeWords_ && before != NoByte && !whiteBefore)
+        if (whiteSpaceRuns_)
+            return MatchRunMode(data, size, start, before);
+        if (wholeWords_ && before != NoByte && !IsWhiteSpaceByte(static_cast<unsigned char>(before)))
             return NoMatch;
-        std::size_t last = 0;
-        if (whiteSpaceRuns_) {
-            if (IsWhiteSpaceByte(data[start]) && whiteBefore)
-                return NoMatch; // inside a run
-            last = MatchRunMode(data, size, start);
-            if (last == NoMatch)
-                return NoMatch;
-        } else {
-            // A candidate's first and last bytes fit already.
-            const std::size_t length = pattern_.size();
-            const auto* pattern = reinterpret_cast<const unsigned char*>(pattern_.data());
-            const unsigned char* at = data + start;
-            if (caseSensitive_) {
-                for (std::size_t index = 1; index + 1 < length; ++index) {
-                    if (at[index] != pattern[index])
-                        return NoMatch;
-                }
-            } else {
-                for (std::size_t index = 1; index + 1 < length; ++index) {
-                    if (compared_[at[index]] != pattern[index])
-                        return NoMatch;
-                }
+        // A candidate's first and last bytes fit already.
+        const std::size_t length = pattern_.size();
+        const auto* pattern = reinterpret_cast<const unsigned char*>(pattern_.data());
+        const unsigned char* at = data + start;
+        if (caseSensitive_) {
+            for (std::size_t index = 1; index + 1 < length; ++index) {
+                if (at[index] != pattern[index])
+                    return NoMatch;
             }
-            last = start + length - 1;
+        } else {
+            for (std::size_t index = 1; index + 1 < length; ++index) {
+                if (compared_[at[index]] != pattern[index])
+                    return NoMatch;
+            }
         }
+        const std::size_t last = start + length - 1;
         if (wholeWords_ && last + 1 < size && !IsWhiteSpaceByte(data[last + 1]))
             return NoMatch;
         return last;
@@ -104,7 +96,7 @@ private:
 
     Anchor AnchorFor(unsigned char patternByte) const;
     std::size_t SearchBlocks(const unsigned char* data, std::size_t size, std::size_t from, Cursor& cursor) const;
-    std::size_t MatchRunMode(const unsigned char* data, std::size_t size, std::size_t start) const;
+    std::size_t MatchRunMode(const unsigned char* data, std::size_t size, std::size_t start, int before) const;
 
     std::string pattern_; // collapsed in whitespace mode, upper-cased when letter case is ignored
     bool caseSensitive_;

@@ -24,15 +24,264 @@ std::size_t InitialRoom(std::size_t size, std::size_t shortestOccurrence, std::s
     return std::min(most, size + size / 16 + replaceLength);
 }
 
-// Shows one occurrence, `start` and `length` within the buffer as it stands (`written` followed by
-// `rest`), and gives the answer, with the wizard moved on before and messages let through after.
-int AskToReplace(RunServices& services, std::string_view written, std::string_view rest, std::size_t start,
-                 std::size_t length, const std::string& replacement, const std::string& fileName) {
-    const ConfirmationContext context = CutConfirmationContext(written, rest, start, start + length - 1);
-    services.GoToStep(kConfirmationStep);
-    const int answer = services.ConfirmReplacement(context.Text, context.Offset, length, replacement, fileName);
-    services.PumpMessages();
-    return answer;
+// One pass of a pair over a buffer. The buffer as it stands is always the `written_` bytes of new
+// contents at `target_` followed by the input from `copied_` on; the target is set at the first
+// replacement. A replace text no longer than the shortest occurrence never makes the buffer grow, so
+// then the new contents are written over the old ones, never overtaking the bytes still to be scanned;
+// otherwise they go into a scratch block that takes the buffer's place at the end.
+class PairPass {
+public:
+    PairPass(std::string& buffer, const PairMatcher& matcher, const std::string& replacement,
+             const std::string& fileName, RunState& state, RunServices& services)
+        : buffer_(buffer), matcher_(matcher), replacement_(replacement), fileName_(fileName), state_(state),
+          services_(services), data_(buffer.data()), input_(reinterpret_cast<const unsigned char*>(data_)),
+          size_(buffer.size()), mayGrow_(replacement.size() > matcher.ShortestOccurrence()),
+          unattended_(services.IsUnattended()) {}
+
+    // Scans the whole buffer; true when something was replaced.
+    bool Run(long long& occurrences, long long& replacements);
+
+private:
+    bool Asking() const { return state_.AskEachReplace && !unattended_; }
+    bool Replaced() const { return target_ != nullptr; }
+
+    int ByteBefore(std::size_t start) const {
+        if (start > copied_)
+            return input_[start - 1];
+        return written_ > 0 ? static_cast<unsigned char>(target_[written_ - 1]) : PairMatcher::NoByte;
+    }
+
+    // Lets messages through for every interval boundary up to `position`; false when the run stops.
+    bool PumpUpTo(std::size_t position);
+    // Replaces, without asking, every occurrence that starts before `limit`, and leaves the position at
+    // the next candidate (or at the end, after letting messages through for the rest). Stops early, at
+    // an occurrence not yet counted, when the target has no room for it.
+    void ReplaceQuietly(std::size_t limit);
+    // Handles the occurrence from `start` to `last`: counts it, asks when the run asks, replaces it.
+    void HandleOccurrence(std::size_t start, std::size_t last);
+    bool HasRoom(std::size_t start) const {
+        return Replaced() && written_ + (start - copied_) + replacement_.size() <= room_;
+    }
+    void MakeRoom(std::size_t start);
+    void Replace(std::size_t start, std::size_t last);
+    void Finish();
+    void LeaveBufferWhole();
+
+    std::string& buffer_;
+    const PairMatcher& matcher_;
+    const std::string& replacement_;
+    const std::string& fileName_;
+    RunState& state_;
+    RunServices& services_;
+    char* const data_;
+    const unsigned char* const input_;
+    const std::size_t size_;
+    const bool mayGrow_;
+    const bool unattended_;
+
+    PairMatcher::Cursor cursor_;
+    std::size_t position_ = 0;
+    std::size_t nextPump_ = 0;
+    std::optional<ScratchBlock> scratch_;
+    char* target_ = nullptr;
+    std::size_t room_ = 0;
+    std::size_t written_ = 0;
+    std::size_t copied_ = 0;
+    long long found_ = 0;
+    long long made_ = 0;
+};
+
+bool PairPass::Run(long long& occurrences, long long& replacements) {
+    try {
+        while (position_ < size_ && !state_.StopRequested) {
+            if (!Asking()) {
+                // Everything before the next boundary at which messages pass can go without a stop.
+                ReplaceQuietly(std::min(nextPump_, size_));
+                if (position_ >= size_)
+                    break;
+            }
+            const std::size_t start = matcher_.NextCandidate(input_, size_, position_, cursor_);
+            if (!PumpUpTo(std::min(start, size_ - 1)) || start >= size_)
+                break;
+            if (!Asking() && HasRoom(start))
+                continue; // quietly from here
+            const int before = matcher_.NeedsByteBefore() ? ByteBefore(start) : PairMatcher::NoByte;
+            const std::size_t last = matcher_.MatchAt(input_, size_, start, before);
+            if (last == PairMatcher::NoMatch) {
+                position_ = start + 1;
+                continue;
+            }
+            HandleOccurrence(start, last);
+        }
+    } catch (...) {
+        occurrences += found_;
+        replacements += made_;
+        LeaveBufferWhole();
+        throw;
+    }
+    occurrences += found_;
+    replacements += made_;
+    if (!Replaced())
+        return false;
+    Finish();
+    return true;
+}
+
+bool PairPass::PumpUpTo(std::size_t position) {
+    while (nextPump_ <= position) {
+        services_.PumpMessages();
+        nextPump_ += kPumpInterval;
+        if (state_.StopRequested)
+            return false;
+    }
+    return true;
+}
+
+void PairPass::ReplaceQuietly(std::size_t limit) {
+    if (!Replaced())
+        return; // the first replacement sets the target up
+    // The hot loop of a run that does not ask: its state in locals, so that it stays in registers.
+    const PairMatcher& matcher = matcher_;
+    const unsigned char* const input = input_;
+    char* const data = data_;
+    const std::size_t size = size_;
+    const char* const replaceData = replacement_.data();
+    const std::size_t replaceLength = replacement_.size();
+    const bool needsByteBefore = matcher.NeedsByteBefore();
+    const bool inPlace = !mayGrow_;
+    PairMatcher::Cursor cursor = cursor_;
+    std::size_t position = position_;
+    char* const target = target_;
+    const std::size_t room = room_;
+    std::size_t written = written_;
+    std::size_t copied = copied_;
+    long long found = 0;
+    bool noMoreCandidates = false;
+
+    while (true) {
+        const std::size_t start = matcher.NextCandidate(input, size, position, cursor);
+        if (start >= limit) {
+            // Nothing between here and there can start an occurrence.
+            noMoreCandidates = start >= size;
+            if (!noMoreCandidates)
+                position = start;
+            break;
+        }
+        int before = PairMatcher::NoByte;
+        if (needsByteBefore) {
+            if (start > copied)
+                before = input[start - 1];
+            else if (written > 0)
+                before = static_cast<unsigned char>(target[written - 1]);
+        }
+        const std::size_t last = matcher.MatchAt(input, size, start, before);
+        if (last == PairMatcher::NoMatch) {
+            position = start + 1;
+            continue;
+        }
+        const std::size_t unchanged = start - copied;
+        if (written + unchanged + replaceLength > room) {
+            position = start;
+            break;
+        }
+        if (!inPlace || written != copied)
+            MoveShortSpan(target + written, data + copied, unchanged);
+        written += unchanged;
+        MoveShortSpan(target + written, replaceData, replaceLength);
+        written += replaceLength;
+        copied = last + 1;
+        ++found;
+        position = last + 1;
+    }
+
+    cursor_ = cursor;
+    position_ = position;
+    written_ = written;
+    copied_ = copied;
+    found_ += found;
+    made_ += found;
+    if (noMoreCandidates) {
+        // The rest of the buffer was looked at, as far as there is a rest.
+        if (position_ < size)
+            PumpUpTo(size - 1);
+        position_ = size;
+    }
+}
+
+void PairPass::HandleOccurrence(std::size_t start, std::size_t last) {
+    ++found_;
+    const std::size_t length = last - start + 1;
+    int answer = AnswerYes;
+    if (Asking()) {
+        const ConfirmationContext context =
+            CutConfirmationContext(std::string_view(target_, written_),
+                                   std::string_view(data_ + copied_, size_ - copied_),
+                                   written_ + (start - copied_), written_ + (last - copied_));
+        services_.GoToStep(kConfirmationStep);
+        answer = services_.ConfirmReplacement(context.Text, context.Offset, length, replacement_, fileName_);
+        services_.PumpMessages();
+        if (answer == AnswerYesToAll)
+            state_.AskEachReplace = false;
+        else if (answer == AnswerCancel)
+            state_.StopRequested = true;
+    }
+    const bool accepted = answer == AnswerYes || answer == AnswerYesToAll;
+    if (unattended_ || (!state_.StopRequested && accepted))
+        Replace(start, last);
+    position_ = last + 1;
+}
+
+void PairPass::MakeRoom(std::size_t start) {
+    const std::size_t needed = (start - copied_) + replacement_.size();
+    if (!Replaced()) {
+        if (mayGrow_) {
+            scratch_.emplace(InitialRoom(size_, matcher_.ShortestOccurrence(), replacement_.size()), size_);
+            target_ = scratch_->Data();
+            room_ = scratch_->Room();
+        } else {
+            target_ = data_;
+            room_ = size_;
+        }
+    }
+    if (written_ + needed > room_) {
+        scratch_->Grow(written_, needed, copied_, size_);
+        target_ = scratch_->Data();
+        room_ = scratch_->Room();
+    }
+}
+
+void PairPass::Replace(std::size_t start, std::size_t last) {
+    MakeRoom(start);
+    const std::size_t unchanged = start - copied_;
+    if (mayGrow_ || written_ != copied_)
+        MoveShortSpan(target_ + written_, data_ + copied_, unchanged);
+    written_ += unchanged;
+    MoveShortSpan(target_ + written_, replacement_.data(), replacement_.size());
+    written_ += replacement_.size();
+    copied_ = last + 1;
+    ++made_;
+}
+
+void PairPass::Finish() {
+    const std::size_t rest = size_ - copied_;
+    if (mayGrow_) {
+        if (written_ + rest > room_)
+            scratch_->Grow(written_, rest, copied_, size_);
+        std::memcpy(scratch_->Data() + written_, data_ + copied_, rest);
+        scratch_->PutInPlaceOf(buffer_, written_ + rest);
+    } else {
+        if (written_ != copied_)
+            std::memmove(data_ + written_, data_ + copied_, rest);
+        buffer_.resize(written_ + rest);
+    }
+}
+
+void PairPass::LeaveBufferWhole() {
+    // In place, the replacements so far are followed by the rest; a scratch block is simply dropped.
+    if (Replaced() && !mayGrow_ && written_ != copied_) {
+        std::memmove(data_ + written_, data_ + copied_, size_ - copied_);
+        buffer_.resize(written_ + size_ - copied_);
+    }
 }
 
 } // namespace
@@ -44,135 +293,6 @@ bool ReplaceInBuffer(std::string& buffer, const std::string& findText, const std
     if (matcher.Empty())
         return false;
     const std::string replacement = DecodeCellText(replaceText);
-    const bool unattended = services.IsUnattended();
-    // A replace text no longer than the shortest occurrence never makes the buffer grow, so the new
-    // contents are written over the old ones, never overtaking the bytes still to be scanned.
-    const bool mayGrow = replacement.size() > matcher.ShortestOccurrence();
-
-    char* const data = buffer.data();
-    const auto* input = reinterpret_cast<const unsigned char*>(data);
-    const std::size_t size = buffer.size();
-    const char* const replaceData = replacement.data();
-    const std::size_t replaceLength = replacement.size();
-
-    // The buffer as it stands is `written` bytes at `target` followed by the input from `copied` on;
-    // the target is set at the first replacement. Kept in plain locals so that the scan keeps them in
-    // registers.
-    std::optional<ScratchBlock> scratch;
-    char* target = nullptr;
-    std::size_t room = 0;
-    std::size_t written = 0;
-    std::size_t copied = 0;
-    long long found = 0;
-    long long made = 0;
-
-    bool asking = state.AskEachReplace && !unattended;
-    bool stopped = state.StopRequested;
-    std::size_t nextPump = 0;
-    PairMatcher::Cursor cursor;
-    std::size_t position = 0;
-    try {
-        while (position < size && !stopped) {
-            const std::size_t start = matcher.NextCandidate(input, size, position, cursor);
-            // Messages pass once for every 1024 bytes of the buffer as this pair found it.
-            const std::size_t reached = std::min(start, size - 1);
-            if (nextPump <= reached) {
-                while (nextPump <= reached && !state.StopRequested) {
-                    services.PumpMessages();
-                    nextPump += kPumpInterval;
-                }
-                stopped = state.StopRequested;
-                asking = state.AskEachReplace && !unattended;
-                if (stopped)
-                    break;
-            }
-            if (start >= size)
-                break;
-
-            int before = PairMatcher::NoByte;
-            if (matcher.NeedsByteBefore()) {
-                if (start > copied)
-                    before = input[start - 1];
-                else if (written > 0)
-                    before = static_cast<unsigned char>(target[written - 1]);
-            }
-            const std::size_t last = matcher.MatchAt(input, size, start, before);
-            if (last == PairMatcher::NoMatch) {
-                position = start + 1;
-                continue;
-            }
-            ++found;
-            const std::size_t length = last - start + 1;
-
-            bool accepted = true;
-            if (asking) {
-                const int answer = AskToReplace(services, std::string_view(target, written),
-                                                std::string_view(data + copied, size - copied),
-                                                written + (start - copied), length, replacement, fileName);
-                if (answer == AnswerYesToAll)
-                    state.AskEachReplace = false;
-                else if (answer == AnswerCancel)
-                    state.StopRequested = true;
-                stopped = state.StopRequested;
-                asking = state.AskEachReplace && !unattended;
-                accepted = answer == AnswerYes || answer == AnswerYesToAll;
-            }
-
-            if (unattended || (!stopped && accepted)) {
-                const std::size_t unchanged = start - copied;
-                if (target == nullptr) {
-                    if (mayGrow) {
-                        scratch.emplace(InitialRoom(size, matcher.ShortestOccurrence(), replaceLength), size);
-                        target = scratch->Data();
-                        room = scratch->Room();
-                    } else {
-                        target = data;
-                        room = size;
-                    }
-                }
-                if (mayGrow) {
-                    if (written + unchanged + replaceLength > room) {
-                        scratch->Grow(written, unchanged + replaceLength, copied, size);
-                        target = scratch->Data();
-                        room = scratch->Room();
-                    }
-                    MoveShortSpan(target + written, data + copied, unchanged);
-                } else if (written != copied) {
-                    MoveShortSpan(target + written, data + copied, unchanged);
-                }
-                written += unchanged;
-                MoveShortSpan(target + written, replaceData, replaceLength);
-                written += replaceLength;
-                copied = last + 1;
-                ++made;
-            }
-            position = last + 1;
-        }
-    } catch (...) {
-        // The buffer stays whole: in place, the replacements so far are followed by the rest.
-        occurrences += found;
-        replacements += made;
-        if (target != nullptr && !mayGrow) {
-            std::memmove(data + written, data + copied, size - copied);
-            buffer.resize(written + size - copied);
-        }
-        throw;
-    }
-    occurrences += found;
-    replacements += made;
-    if (target == nullptr)
-        return false;
-
-    const std::size_t rest = size - copied;
-    if (mayGrow) {
-        if (written + rest > room)
-            scratch->Grow(written, rest, copied, size);
-        std::memcpy(scratch->Data() + written, data + copied, rest);
-        scratch->PutInPlaceOf(buffer, written + rest);
-    } else {
-        if (written != copied)
-            std::memmove(data + written, data + copied, rest);
-        buffer.resize(written + rest);
-    }
-    return true;
+    PairPass pass(buffer, matcher, replacement, fileName, state, services);
+    return pass.Run(occurrences, replacements);
 }

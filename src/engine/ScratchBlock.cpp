@@ -33,7 +33,8 @@ void ScratchBlock::PutInPlaceOf(std::string& buffer, std::size_t length) {
     block_.resize(length);
     buffer.swap(block_);
     if (block_.capacity() <= kLargestKeptBlock) {
-        block_.resize(block_.capacity());
+        // Room for contents a little longer than these; only the part beyond the old length is filled.
+        block_.resize(std::min(block_.capacity(), length + length / 16));
         KeptBlock() = std::move(block_);
     }
 }

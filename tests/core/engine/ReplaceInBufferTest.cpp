@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -184,6 +185,53 @@ TEST(ReplaceInBuffer, EmptyBufferOrStopAlreadyRequestedDoesNothing) {
     EXPECT_EQ(outcome.Occurrences, 0);
     EXPECT_EQ(services.CallCount("PumpMessages"), 0u);
     EXPECT_EQ(services.CallCount("ConfirmReplacement"), 0u);
+}
+
+TEST(ReplaceInBuffer, LongBuffersGrowAndShrinkWhole) {
+    ScriptedRunServices services;
+    RunState state = StateAskingEachReplace(false);
+    const std::string line = "key one key two\n";
+    const std::string buffer = Repeated(line, 100000);
+    const Outcome grown = Replace(buffer, "key", "a longer key", "c", state, services);
+    EXPECT_EQ(grown.Buffer, Repeated("a longer key one a longer key two\n", 100000));
+    EXPECT_EQ(grown.Replacements, 200000);
+    const Outcome shrunk = Replace(grown.Buffer, "a longer key", "key", "c", state, services);
+    EXPECT_EQ(shrunk.Buffer, buffer);
+}
+
+// A confirmation that fails on its second question, as a window might.
+class FailingServices : public ScriptedRunServices {
+public:
+    int ConfirmReplacement(const std::string& context, std::size_t offset, std::size_t length,
+                           const std::string& replaceText, const std::string& fileName) override {
+        if (CallCount("ConfirmReplacement") == 1)
+            throw std::runtime_error("no window");
+        return ScriptedRunServices::ConfirmReplacement(context, offset, length, replaceText, fileName);
+    }
+};
+
+TEST(ReplaceInBuffer, AFailureOnTheWayLeavesTheBufferWhole) {
+    struct {
+        const char* Replace;
+        const char* Expected;
+    } const cases[] = {
+        {"x", "x ab ab"},      // written over the buffer: the first replacement stays, the rest follows
+        {"xyz", "ab ab ab"},   // written apart: the buffer is as it was
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Replace);
+        FailingServices services;
+        services.ConfirmAnswers = {AnswerYes};
+        RunState state = StateAskingEachReplace(true);
+        std::string buffer = "ab ab ab";
+        long long occurrences = 0, replacements = 0;
+        EXPECT_THROW(ReplaceInBuffer(buffer, "ab", c.Replace, "c", kFileName, occurrences, replacements, state,
+                                     services),
+                     std::runtime_error);
+        EXPECT_EQ(buffer, c.Expected);
+        EXPECT_EQ(occurrences, 2);
+        EXPECT_EQ(replacements, 1);
+    }
 }
 
 // --- Confirmation ------------------------------------------------------------------------------------

@@ -1,0 +1,142 @@
+#include "engine/ReplaceInBuffer.h"
+
+#include "engine/ModalAnswer.h"
+#include "engine/RunServices.h"
+#include "engine/RunState.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64u << 20;
+
+// Services of a run that asks nothing; letting messages through costs one virtual call, as it would in
+// the program when nothing is pending.
+class QuietServices : public RunServices {
+public:
+    bool IsUnattended() const override { return false; }
+    int ConfirmReplacement(const std::string&, std::size_t, std::size_t, const std::string&,
+                           const std::string&) override {
+        return AnswerYes;
+    }
+    int AskContinue(const std::string&, const std::string&, const std::string&, const std::string&,
+                    const std::string&) override {
+        return AnswerYes;
+    }
+    bool ReviewFileList(bool) override { return true; }
+    void ShowStatistics() override {}
+    void GoToStep(int) override {}
+    void HideWizard() override {}
+    void ShowPage(int) override {}
+    void ShowInfo(const std::string&) override {}
+    void PumpMessages() override { benchmark::ClobberMemory(); }
+    std::unique_ptr<ProgressWindow> OpenProgressWindow(int, const std::string&) override { return nullptr; }
+    std::string ApplicationTitle() const override { return "Sorvane"; }
+    void SetApplicationTitle(const std::string&) override {}
+};
+
+// Lines of ten words of ordinary text; every `matchEvery`-th line (none when 0) holds "old target".
+std::string WordText(std::size_t matchEvery) {
+    static const char* const kWords[] = {
+        "the",    "of",     "and",     "value",  "line",   "file",    "text",   "string",  "data",
+        "order",  "market", "report",  "system", "number", "result",  "people", "water",   "house",
+        "program", "little", "between", "never",  "before", "country", "should", "under",   "paper",
+        "always", "letter", "morning", "simple", "record", "channel", "reader", "nothing", "station",
+    };
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(kWords) - 1);
+    std::string text;
+    text.reserve(kBufferSize + 256);
+    for (std::size_t line = 1; text.size() < kBufferSize; ++line) {
+        for (int word = 0; word < 10; ++word) {
+            if (word > 0)
+                text += ' ';
+            if (matchEvery != 0 && line % matchEvery == 0 && word == 4)
+                text += "old target";
+            else
+                text += kWords[pick(random)];
+        }
+        text += '\n';
+    }
+    text.resize(kBufferSize);
+    return text;
+}
+
+// A replacement every 16 bytes.
+std::string DenseText() {
+    const std::string unit = "lorem ipsum KEY\n";
+    std::string text;
+    text.reserve(kBufferSize);
+    while (text.size() < kBufferSize)
+        text += unit;
+    return text;
+}
+
+const std::string& PlainText() {
+    static const std::string text = WordText(0);
+    return text;
+}
+const std::string& OnePercentText() {
+    static const std::string text = WordText(100);
+    return text;
+}
+const std::string& EverySixteenBytesText() {
+    static const std::string text = DenseText();
+    return text;
+}
+
+void RunPair(benchmark::State& bench, const std::string& text, const std::string& find, const std::string& replace,
+             const std::string& letters) {
+    QuietServices services;
+    RunState runState;
+    runState.Reset(false);
+    long long occurrences = 0;
+    long long replacements = 0;
+    std::string buffer;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        buffer = text;
+        occurrences = 0;
+        replacements = 0;
+        bench.ResumeTiming();
+        ReplaceInBuffer(buffer, find, replace, letters, "/bench.txt", occurrences, replacements, runState,
+                        services);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    const double bytes = static_cast<double>(text.size()) * static_cast<double>(bench.iterations());
+    bench.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    bench.counters["MB/s"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
+    bench.counters["occurrences"] = static_cast<double>(occurrences);
+    bench.counters["replacements"] = static_cast<double>(replacements);
+}
+
+void NoMatch(benchmark::State& bench) { RunPair(bench, PlainText(), "seated", "x", "c"); }
+void OnePercentOfLines(benchmark::State& bench) { RunPair(bench, OnePercentText(), "target", "goal", "c"); }
+void EverySixteenBytes(benchmark::State& bench) { RunPair(bench, EverySixteenBytesText(), "KEY", "value", "c"); }
+void WhiteSpaceMode(benchmark::State& bench) { RunPair(bench, OnePercentText(), "old{TAB} target", "goal", "cn"); }
+void WhiteSpaceModeNoMatch(benchmark::State& bench) { RunPair(bench, PlainText(), "seated  place", "x", "cn"); }
+void WholeWordMode(benchmark::State& bench) { RunPair(bench, OnePercentText(), "target", "goal", "cw"); }
+void WholeWordModeNoMatch(benchmark::State& bench) { RunPair(bench, PlainText(), "seated", "x", "cw"); }
+void CaseInsensitive(benchmark::State& bench) { RunPair(bench, OnePercentText(), "TARGET", "goal", ""); }
+void CaseInsensitiveNoMatch(benchmark::State& bench) { RunPair(bench, PlainText(), "SEATED", "x", ""); }
+void AllModesTogether(benchmark::State& bench) { RunPair(bench, OnePercentText(), "OLD  TARGET", "goal", "nw"); }
+
+} // namespace
+
+BENCHMARK(NoMatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(OnePercentOfLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(EverySixteenBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(WhiteSpaceMode)->Unit(benchmark::kMillisecond);
+BENCHMARK(WhiteSpaceModeNoMatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeWordMode)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeWordModeNoMatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(CaseInsensitive)->Unit(benchmark::kMillisecond);
+BENCHMARK(CaseInsensitiveNoMatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(AllModesTogether)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
