@@ -57,7 +57,8 @@ bool ReadIpv6DefaultRoute(const std::set<std::string>& usable, bool& found) {
     while (std::getline(table, line)) {
         std::istringstream fields(line);
         std::string destination, prefix, source, sourcePrefix, nextHop, metric, use, refs, flags, name;
-        fields >> destination >> prefix >> source >> sourcePrefix >> nextHop >> metric >> use >> refs >> flags >> name;
+        fields >> destination >> prefix >> source >> sourcePrefix >> nextHop >> metric >> use >> refs >>
+            flags >> name;
         if (destination == std::string(32, '0') && prefix == "00" && usable.count(name))
             found = true;
     }

@@ -4,8 +4,8 @@
 #include "ApplicationTitle.h"
 #include "BatchGrid.h"
 #include "DesignedFont.h"
-#include "MainCaption.h"
 #include "DialogLook.h"
+#include "MainCaption.h"
 #include "Pictures.h"
 #include "TableViewModel.h"
 #include "batch/FileHistory.h"
@@ -150,10 +150,12 @@ void TSorvaneFrm::BuildToolBar() {
     const ToolButton buttons[] = {
         {&NewBtn, "NewBtn", Picture::New, "新设置", &TSorvaneFrm::NewMnuClick},
         {&NewWizardBtn, "NewWizardBtn", Picture::Wizard, "新设置(向导)", &TSorvaneFrm::Wizard1Click},
-        {&SpeedButton7, "SpeedButton7", Picture::SimpleReplace, "简单替换", &TSorvaneFrm::ReplaceinOneFile1Click},
+        {&SpeedButton7, "SpeedButton7", Picture::SimpleReplace, "简单替换",
+         &TSorvaneFrm::ReplaceinOneFile1Click},
         {&OpenBtn, "OpenBtn", Picture::Open, "载入设置", &TSorvaneFrm::OpenMnuClick},
         {&SaveBtn, "SaveBtn", Picture::Save, "保存设置", &TSorvaneFrm::SaveMnuClick},
-        {&SpeedButton2, "SpeedButton2", Picture::FindReplace, "查找替换", &TSorvaneFrm::FindAndReplaceMnuClick},
+        {&SpeedButton2, "SpeedButton2", Picture::FindReplace, "查找替换",
+         &TSorvaneFrm::FindAndReplaceMnuClick},
         {&SpeedButton1, "SpeedButton1", Picture::Help, "帮助", &TSorvaneFrm::Help1Click},
     };
     int left = 3;
@@ -210,7 +212,8 @@ void TSorvaneFrm::BuildMenu() {
 
     ActionMnu = menuBar()->addMenu(QStringLiteral("操作(&A)"));
     ActionMnu->setObjectName(QStringLiteral("ActionMnu"));
-    FindAndReplaceMnu = action(ActionMnu, "FindAndReplaceMnu", "查找替换", &TSorvaneFrm::FindAndReplaceMnuClick);
+    FindAndReplaceMnu =
+        action(ActionMnu, "FindAndReplaceMnu", "查找替换", &TSorvaneFrm::FindAndReplaceMnuClick);
     FindAndReplaceMnu->setIcon(PictureIcon(Picture::FindReplace));
 
     HelpMnu = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
@@ -273,7 +276,8 @@ void TSorvaneFrm::BuildFileTypesPage() {
     TabSheet2->Place(Label3, QRect(4, 179, 400, 14), kButtonAnchors);
     ExclFileTypesGrd = new BatchGrid(exclFileTypesModel_, TabSheet2);
     ExclFileTypesGrd->setObjectName(QStringLiteral("ExclFileTypesGrd"));
-    TabSheet2->Place(ExclFileTypesGrd, QRect(4, 193, 638, 122), AnchorEdge::Left | AnchorEdge::Right | AnchorEdge::Bottom);
+    TabSheet2->Place(ExclFileTypesGrd, QRect(4, 193, 638, 122),
+                     AnchorEdge::Left | AnchorEdge::Right | AnchorEdge::Bottom);
     AddExclFileBtn = MakeButton("添加", TabSheet2);
     EditExclFileBtn = MakeButton("编辑", TabSheet2);
     DeleteExclFileBtn = MakeButton("删除", TabSheet2);
@@ -411,7 +415,8 @@ void TSorvaneFrm::showEvent(QShowEvent* event) {
 
 void TSorvaneFrm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !Activated && !firstActivationStarted_)
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !Activated &&
+        !firstActivationStarted_)
         QTimer::singleShot(0, this, [this] { FormActivate(); });
 }
 

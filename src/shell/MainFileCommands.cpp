@@ -37,7 +37,8 @@ private:
 } // namespace
 
 std::string TSorvaneFrm::DefaultDefinitionsFolder() const {
-    return AppDataFolder() + "Harrowick" + kPathSeparator + RemoveSpaces(kApplicationTitle) + MajorVersionText();
+    return AppDataFolder() + "Harrowick" + kPathSeparator + RemoveSpaces(kApplicationTitle) +
+           MajorVersionText();
 }
 
 // The folder is never created here: the dialogs start in it only when the user made it.
@@ -49,7 +50,8 @@ QString TSorvaneFrm::DialogsStartFolder() const {
 bool TSorvaneFrm::QuerySaveChanges() {
     if (!Modified)
         return true;
-    switch (AskConfirmation(boxes_, DialogParent(), ToCodePage("该设置已被修改但尚未保存.\n\n您要立即保存吗?"), true)) {
+    switch (AskConfirmation(boxes_, DialogParent(),
+                            ToCodePage("该设置已被修改但尚未保存.\n\n您要立即保存吗?"), true)) {
     case Confirmation::Yes:
         SaveMnuClick();
         return !Modified;
@@ -116,8 +118,8 @@ void TSorvaneFrm::SaveAsMnuClick() {
         return;
     }
     if (FileExists(*path)) {
-        const std::string question = ToCodePage("文件 \"") + *path + ToCodePage("\" 已经存在.\n\n") +
-                                     ToCodePage("您真的要覆盖吗?");
+        const std::string question =
+            ToCodePage("文件 \"") + *path + ToCodePage("\" 已经存在.\n\n") + ToCodePage("您真的要覆盖吗?");
         if (AskConfirmation(boxes_, DialogParent(), question, false) != Confirmation::Yes)
             return;
     }

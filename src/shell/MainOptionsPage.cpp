@@ -13,9 +13,9 @@
 
 namespace {
 
-const char* const kBinaryFilesWarning =
-    "本应用程序还可以替换二进制文件中的字符串. 当然, 更改二进制文件((*.exe, *.dll等)中的内容会导致不可预测的结果."
-    "\n\n建议您不要修改二进制文件..";
+const char* const kBinaryFilesWarning = "本应用程序还可以替换二进制文件中的字符串. 当然, "
+                                        "更改二进制文件((*.exe, *.dll等)中的内容会导致不可预测的结果."
+                                        "\n\n建议您不要修改二进制文件..";
 const char* const kNoBackupWarning =
     "由于搜索替换过程受一些实际情况所限, 会很复杂, 因而结果与所预期的会存在差异.\n\n"
     "如果关闭备份功能, 则您将没有任何机会恢复为以前的状态.";
@@ -60,8 +60,8 @@ void TSorvaneFrm::BuildOptionsPage() {
     QWidget* page = TabSheet4;
     const QStringList fileModeItems{QStringLiteral("跳过, 从不修改"), QStringLiteral("询问用户")};
 
-    BinaryFilesRdo = new RadioGroup(QStringLiteral("二进制文件"), fileModeItems + QStringList{QStringLiteral("当作文本文件")},
-                                    page);
+    BinaryFilesRdo = new RadioGroup(QStringLiteral("二进制文件"),
+                                    fileModeItems + QStringList{QStringLiteral("当作文本文件")}, page);
     BinaryFilesRdo->setObjectName(QStringLiteral("BinaryFilesRdo"));
     TabSheet4->Place(BinaryFilesRdo, QRect(10, 12, 153, 81));
 
@@ -86,8 +86,8 @@ void TSorvaneFrm::BuildOptionsPage() {
     BackSuffixEdt = new QLineEdit(GroupBox1);
     BackSuffixEdt->setGeometry(361, 60, 59, 21);
 
-    ReadOnlyFilesRdo = new RadioGroup(QStringLiteral("只读文件"), fileModeItems + QStringList{QStringLiteral("一定修改")},
-                                      page);
+    ReadOnlyFilesRdo = new RadioGroup(QStringLiteral("只读文件"),
+                                      fileModeItems + QStringList{QStringLiteral("一定修改")}, page);
     ReadOnlyFilesRdo->setObjectName(QStringLiteral("ReadOnlyFilesRdo"));
     TabSheet4->Place(ReadOnlyFilesRdo, QRect(10, 109, 153, 81));
 

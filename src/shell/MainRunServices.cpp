@@ -13,7 +13,9 @@
 // on every way out of it.
 class TSorvaneFrm::RunCommandsScope {
 public:
-    explicit RunCommandsScope(TSorvaneFrm& window) : window_(window) { window_.SetBatchCommandsEnabled(false); }
+    explicit RunCommandsScope(TSorvaneFrm& window) : window_(window) {
+        window_.SetBatchCommandsEnabled(false);
+    }
     ~RunCommandsScope() { window_.SetBatchCommandsEnabled(true); }
     RunCommandsScope(const RunCommandsScope&) = delete;
     RunCommandsScope& operator=(const RunCommandsScope&) = delete;

@@ -77,7 +77,8 @@ void DrawArrow(QPainter& p, QPointF from, QPointF to, const QColor& colour) {
     const QPointF direction = (to - from) / std::hypot(to.x() - from.x(), to.y() - from.y());
     const QPointF normal(-direction.y(), direction.x());
     QPolygonF head;
-    head << to + direction * 1.5 << to - direction * 2.5 + normal * 2.5 << to - direction * 2.5 - normal * 2.5;
+    head << to + direction * 1.5 << to - direction * 2.5 + normal * 2.5
+         << to - direction * 2.5 - normal * 2.5;
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
     p.drawPolygon(head);

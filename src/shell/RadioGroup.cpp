@@ -6,7 +6,7 @@
 namespace {
 constexpr int kCaptionHeight = 17;
 constexpr int kItemLeft = 8;
-}
+} // namespace
 
 RadioGroup::RadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
     : QGroupBox(caption, parent), group_(new QButtonGroup(this)) {
@@ -44,6 +44,6 @@ void RadioGroup::resizeEvent(QResizeEvent* event) {
     const int available = height() - kCaptionHeight - 4;
     const int step = available / static_cast<int>(items_.size());
     for (std::size_t i = 0; i < items_.size(); ++i)
-        items_[i]->setGeometry(kItemLeft, kCaptionHeight + static_cast<int>(i) * step, width() - 2 * kItemLeft,
-                               step);
+        items_[i]->setGeometry(kItemLeft, kCaptionHeight + static_cast<int>(i) * step,
+                               width() - 2 * kItemLeft, step);
 }

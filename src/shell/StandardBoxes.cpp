@@ -12,12 +12,14 @@ QString Shown(const std::string& codePageText) {
 
 } // namespace
 
-void ShowPlainMessage(MessageBoxes& boxes, QWidget* parent, const std::string& title, const std::string& text) {
+void ShowPlainMessage(MessageBoxes& boxes, QWidget* parent, const std::string& title,
+                      const std::string& text) {
     boxes.Show(parent, {BoxKind::Plain, Shown(title), Shown(text), {QStringLiteral("确定")}, 0, 0});
 }
 
 void ShowErrorBox(MessageBoxes& boxes, QWidget* parent, const std::string& title, const std::string& text) {
-    boxes.Show(parent, {BoxKind::Error, Shown(title), Shown(WithFullStop(text)), {QStringLiteral("确定")}, 0, 0});
+    boxes.Show(parent,
+               {BoxKind::Error, Shown(title), Shown(WithFullStop(text)), {QStringLiteral("确定")}, 0, 0});
 }
 
 Confirmation AskConfirmation(MessageBoxes& boxes, QWidget* parent, const std::string& text, bool withCancel) {
@@ -25,7 +27,8 @@ Confirmation AskConfirmation(MessageBoxes& boxes, QWidget* parent, const std::st
     if (withCancel)
         buttons << QStringLiteral("取消");
     const int escape = withCancel ? 2 : 1;
-    switch (boxes.Show(parent, {BoxKind::Question, QStringLiteral("确认"), Shown(text), buttons, 0, escape})) {
+    switch (
+        boxes.Show(parent, {BoxKind::Question, QStringLiteral("确认"), Shown(text), buttons, 0, escape})) {
     case 0:
         return Confirmation::Yes;
     case 1:

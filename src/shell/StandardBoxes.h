@@ -8,7 +8,8 @@ class QWidget;
 // The boxes of the program's conventions. Texts are in the code page.
 
 // A plain message captioned with the application title, with the one button "确定".
-void ShowPlainMessage(MessageBoxes& boxes, QWidget* parent, const std::string& title, const std::string& text);
+void ShowPlainMessage(MessageBoxes& boxes, QWidget* parent, const std::string& title,
+                      const std::string& text);
 
 // An error reported by a service, captioned with the application title; a full stop is added to the text
 // unless it already ends in one or in a character that sorts before it.

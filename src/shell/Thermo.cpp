@@ -27,7 +27,8 @@ std::uint32_t TickCount() {
 }
 
 TThermoWnd::TThermoWnd()
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
+    : QWidget(nullptr,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
     setFixedSize(320, 33);
 
     Gauge1 = new QProgressBar(this);
@@ -58,7 +59,8 @@ TProgressDialog::TProgressDialog(QWidget* owner) : TProgressDialog(owner, 0) {
     MinimumShowTime = kPlainMinimumShowTime;
 }
 
-TProgressDialog::TProgressDialog(QWidget* mainWindow, int options) : mainWindow_(mainWindow), options_(options) {
+TProgressDialog::TProgressDialog(QWidget* mainWindow, int options)
+    : mainWindow_(mainWindow), options_(options) {
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtn2Click(); });
     if (options_ & ProgressOption::TextInsteadOfGauge) {
         Gauge1->hide();

@@ -120,7 +120,8 @@ void FileCommandsTest::openWithUnsavedChangesAndYesSavesTheOwnFile() {
     shell.Dialogs.Opens.push_back(other);
     shell.Boxes.Queue("是(&Y)");
     w.OpenMnuClick();
-    QVERIFY2(ReadBytes(mine).contains("Value1=mine"), qPrintable(shell.Boxes.Texts().join("|") + ReadBytes(mine)));
+    QVERIFY2(ReadBytes(mine).contains("Value1=mine"),
+             qPrintable(shell.Boxes.Texts().join("|") + ReadBytes(mine)));
     QCOMPARE(ReadBytes(other), otherBefore);
     QCOMPARE(w.DefinitionFileName, CodePage(other));
     QCOMPARE(w.Batch().Strings.Cell(1, 0), std::string("a"));

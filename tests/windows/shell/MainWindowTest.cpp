@@ -87,8 +87,8 @@ void MainWindowTest::designedLayout() {
     QCOMPARE(w.ToolsPnl->palette().color(QPalette::Window), QColor(239, 239, 239));
 
     const std::vector<std::pair<QToolButton*, QString>> tools{
-        {w.NewBtn, "新设置"},      {w.NewWizardBtn, "新设置(向导)"}, {w.SpeedButton7, "简单替换"},
-        {w.OpenBtn, "载入设置"},   {w.SaveBtn, "保存设置"},         {w.SpeedButton2, "查找替换"},
+        {w.NewBtn, "新设置"},     {w.NewWizardBtn, "新设置(向导)"}, {w.SpeedButton7, "简单替换"},
+        {w.OpenBtn, "载入设置"},  {w.SaveBtn, "保存设置"},          {w.SpeedButton2, "查找替换"},
         {w.SpeedButton1, "帮助"},
     };
     int left = 3;
@@ -117,9 +117,10 @@ void MainWindowTest::designedLayout() {
         QCOMPARE(button->text(), QStringLiteral("删除"));
 
     // The help buttons keep their distance to the bottom right corner of their page, without a tooltip.
-    const std::vector<std::pair<QToolButton*, QString>> help{
-        {w.SpeedButton3, "Folders"}, {w.SpeedButton4, "File Types"}, {w.SpeedButton5, "Strings"},
-        {w.SpeedButton6, "Options"}};
+    const std::vector<std::pair<QToolButton*, QString>> help{{w.SpeedButton3, "Folders"},
+                                                             {w.SpeedButton4, "File Types"},
+                                                             {w.SpeedButton5, "Strings"},
+                                                             {w.SpeedButton6, "Options"}};
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     for (int page = 0; page < 4; ++page) {
@@ -202,7 +203,8 @@ void MainWindowTest::captionStates_data() {
     QTest::newRow("named, no changes") << "/home/user/Jobs/site.ini" << false << "Sorvane [site.ini]";
     QTest::newRow("named, changed") << "/home/user/Jobs/site.ini" << true << "Sorvane [*site.ini]";
     QTest::newRow("Chinese name") << "/tmp/网站.ini" << false << "Sorvane [网站.ini]";
-    QTest::newRow("cut to 255 bytes") << "/tmp/" + QString(300, 'a') << false << "Sorvane [" + QString(246, 'a');
+    QTest::newRow("cut to 255 bytes")
+        << "/tmp/" + QString(300, 'a') << false << "Sorvane [" + QString(246, 'a');
 }
 
 void MainWindowTest::captionStates() {
@@ -225,19 +227,28 @@ void MainWindowTest::everyOptionControlMarksModifiedAndReachesTheBatch() {
         std::function<bool()> InBatch;
     };
     const std::vector<Change> changes{
-        {"set archive off", [&] { w.SetArchiveChk->setChecked(false); }, [&] { return !options.SetArchiveAttribute; }},
-        {"set archive on again", [&] { w.SetArchiveChk->setChecked(true); }, [&] { return options.SetArchiveAttribute; }},
-        {"keep date off", [&] { w.PreserveDateTimeChk->setChecked(false); }, [&] { return !options.PreserveDateTime; }},
-        {"read-only always", [&] { w.ReadOnlyFilesRdo->Item(2)->click(); }, [&] { return options.ReadOnlyFiles == 2; }},
-        {"binary skip", [&] { w.BinaryFilesRdo->Item(0)->click(); }, [&] { return options.BinaryFiles == 0; }},
+        {"set archive off", [&] { w.SetArchiveChk->setChecked(false); },
+         [&] { return !options.SetArchiveAttribute; }},
+        {"set archive on again", [&] { w.SetArchiveChk->setChecked(true); },
+         [&] { return options.SetArchiveAttribute; }},
+        {"keep date off", [&] { w.PreserveDateTimeChk->setChecked(false); },
+         [&] { return !options.PreserveDateTime; }},
+        {"read-only always", [&] { w.ReadOnlyFilesRdo->Item(2)->click(); },
+         [&] { return options.ReadOnlyFiles == 2; }},
+        {"binary skip", [&] { w.BinaryFilesRdo->Item(0)->click(); },
+         [&] { return options.BinaryFiles == 0; }},
         {"folder name", [&] { w.BackFolderEdt->setText("旧版本"); },
          [&] { return options.BackupFolder == ToCodePage("旧版本"); }},
-        {"rename backups", [&] { w.BackUp3Rdo->click(); }, [&] { return options.Backup == BackupMode::CopyWithNewName; }},
+        {"rename backups", [&] { w.BackUp3Rdo->click(); },
+         [&] { return options.Backup == BackupMode::CopyWithNewName; }},
         {"prefix", [&] { w.BackPrefixEdt->setText("old-"); }, [&] { return options.BackupPrefix == "old-"; }},
         {"suffix", [&] { w.BackSuffixEdt->setText(".bak"); }, [&] { return options.BackupSuffix == ".bak"; }},
-        {"no prompt", [&] { w.PromptEachReplaceChk->setChecked(false); }, [&] { return !options.PromptEachReplace; }},
-        {"no file list", [&] { w.ShowFileListChk->setChecked(false); }, [&] { return !options.ShowFileList; }},
-        {"no statistics", [&] { w.ShowFinalStatsChk->setChecked(false); }, [&] { return !options.ShowFinalStats; }},
+        {"no prompt", [&] { w.PromptEachReplaceChk->setChecked(false); },
+         [&] { return !options.PromptEachReplace; }},
+        {"no file list", [&] { w.ShowFileListChk->setChecked(false); },
+         [&] { return !options.ShowFileList; }},
+        {"no statistics", [&] { w.ShowFinalStatsChk->setChecked(false); },
+         [&] { return !options.ShowFinalStats; }},
     };
     for (const Change& change : changes) {
         w.SetModified(false);
@@ -257,8 +268,11 @@ void MainWindowTest::treatAsTextWarnsAndKeepsTheChoice() {
     const BoxRequest& box = shell.Boxes.Shown.front();
     QCOMPARE(box.Caption, QStringLiteral("Sorvane"));
     QCOMPARE(box.Buttons, QStringList{"确定"});
-    QCOMPARE(box.Text, QStringLiteral("本应用程序还可以替换二进制文件中的字符串. 当然, 更改二进制文件((*.exe, *.dll等)中的内容会导致"
-                                      "不可预测的结果.\n\n建议您不要修改二进制文件.."));
+    QCOMPARE(
+        box.Text,
+        QStringLiteral(
+            "本应用程序还可以替换二进制文件中的字符串. 当然, 更改二进制文件((*.exe, *.dll等)中的内容会导致"
+            "不可预测的结果.\n\n建议您不要修改二进制文件.."));
     QCOMPARE(shell.Window->BinaryFilesRdo->ItemIndex(), 2);
     QCOMPARE(shell.Window->Batch().Options.BinaryFiles, 2);
     QCOMPARE(shell.Boxes.Unexpected, 0);
@@ -270,9 +284,9 @@ void MainWindowTest::backupChoiceEnablesItsFieldsAndWarnsWhenOff() {
     shell.Boxes.Queue("确定");
     w.BackUp1Rdo->click();
     QCOMPARE(shell.Boxes.Shown.size(), std::size_t(1));
-    QCOMPARE(shell.Boxes.Shown[0].Text,
-             QStringLiteral("由于搜索替换过程受一些实际情况所限, 会很复杂, 因而结果与所预期的会存在差异.\n\n如果关闭备份功能, "
-                            "则您将没有任何机会恢复为以前的状态."));
+    QCOMPARE(shell.Boxes.Shown[0].Text, QStringLiteral("由于搜索替换过程受一些实际情况所限, 会很复杂, "
+                                                       "因而结果与所预期的会存在差异.\n\n如果关闭备份功能, "
+                                                       "则您将没有任何机会恢复为以前的状态."));
     QVERIFY(w.BackUp1Rdo->isChecked());
     QCOMPARE(w.Batch().Options.Backup, BackupMode::None);
     for (QWidget* field : {static_cast<QWidget*>(w.BackFolderEdt), static_cast<QWidget*>(w.BackPrefixEdt),

@@ -150,7 +150,8 @@ inline QByteArray ReadBytes(const QString& path) {
 // A definition file that searches folder (depth "无") for "*.txt" and replaces find with replace; the
 // options are adjusted by the caller.
 inline void WriteBatchFile(const QString& path, const QString& folder, const std::string& find,
-                           const std::string& replace, const std::function<void(BatchOptions&)>& options = {}) {
+                           const std::string& replace,
+                           const std::function<void(BatchOptions&)>& options = {}) {
     BatchDefinition batch;
     AppendEntry(batch.Directories, {CodePage(folder), ToCodePage("无")});
     AppendEntry(batch.FileTypes, {"*.txt", ""});
@@ -162,19 +163,19 @@ inline void WriteBatchFile(const QString& path, const QString& folder, const std
 }
 
 // Runs the tests of one class with the user's folders (settings, data, desktop) in a temporary folder.
-#define SHELL_TEST_MAIN(TestClass)                                                                       \
-    int main(int argc, char** argv) {                                                                    \
-        QTemporaryDir home;                                                                              \
-        qputenv("HOME", home.path().toUtf8());                                                           \
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());                                  \
-        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());                                      \
-        qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());                                 \
-        QDir(home.path()).mkpath("runtime");                                                             \
-        QFile::setPermissions(home.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner |           \
-                                                            QFile::ExeOwner);                            \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                              \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                                     \
-        QApplication application(argc, argv);                                                            \
-        TestClass test;                                                                                  \
-        return QTest::qExec(&test, argc, argv);                                                          \
+#define SHELL_TEST_MAIN(TestClass)                                                                           \
+    int main(int argc, char** argv) {                                                                        \
+        QTemporaryDir home;                                                                                  \
+        qputenv("HOME", home.path().toUtf8());                                                               \
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());                                      \
+        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());                                          \
+        qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());                                     \
+        QDir(home.path()).mkpath("runtime");                                                                 \
+        QFile::setPermissions(home.path() + "/runtime",                                                      \
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);                       \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                  \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                                         \
+        QApplication application(argc, argv);                                                                \
+        TestClass test;                                                                                      \
+        return QTest::qExec(&test, argc, argv);                                                              \
     }

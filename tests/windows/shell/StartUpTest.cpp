@@ -115,13 +115,20 @@ void StartUpTest::switchValues() {
 void StartUpTest::errorBoxFullStop_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter gets one") << "无法写入 /a/b.ini" << "无法写入 /a/b.ini.";
-    QTest::newRow("Chinese character gets one") << "无法写入" << "无法写入.";
-    QTest::newRow("full stop kept") << "Done." << "Done.";
-    QTest::newRow("space sorts before") << "Done " << "Done ";
-    QTest::newRow("hyphen sorts before") << "a-" << "a-";
-    QTest::newRow("slash sorts after") << "/a/" << "/a/.";
-    QTest::newRow("empty stays empty") << "" << "";
+    QTest::newRow("letter gets one") << "无法写入 /a/b.ini"
+                                     << "无法写入 /a/b.ini.";
+    QTest::newRow("Chinese character gets one") << "无法写入"
+                                                << "无法写入.";
+    QTest::newRow("full stop kept") << "Done."
+                                    << "Done.";
+    QTest::newRow("space sorts before") << "Done "
+                                        << "Done ";
+    QTest::newRow("hyphen sorts before") << "a-"
+                                         << "a-";
+    QTest::newRow("slash sorts after") << "/a/"
+                                       << "/a/.";
+    QTest::newRow("empty stays empty") << ""
+                                       << "";
 }
 
 void StartUpTest::errorBoxFullStop() {
@@ -308,7 +315,8 @@ void StartUpTest::secondRunWhileOneIsUnderWayIsRefused() {
     bool commandsOffDuringRun = false;
     shell.Boxes.Queue("继续 >>", [&] {
         commandsOffDuringRun = !w.FindAndReplaceMnu->isEnabled() && !w.SpeedButton2->isEnabled() &&
-                               !w.OpenMnu->isEnabled() && !w.PageControl1->isEnabled() && w.SaveMnu->isEnabled();
+                               !w.OpenMnu->isEnabled() && !w.PageControl1->isEnabled() &&
+                               w.SaveMnu->isEnabled();
         w.FindAndReplaceMnuClick();
         w.NewMnuClick();
         w.DeleteDirBtnClick();
