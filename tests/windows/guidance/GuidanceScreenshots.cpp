@@ -1,8 +1,16 @@
-// Takes the review pictures of the guidance windows under a real X server (xvfb-run): the help viewer at
-// "Strings.htm" and the About box. Not a test; run by hand with the output folder as its argument.
+// Takes the review pictures of the guidance windows under a real X server (xvfb-run): the wizard over the
+// main window, the help viewer at "Strings.htm" and the About box. Not a test; run by hand with the output
+// folder as its argument, on a screen of 1024 x 640 so that the wizard overlaps the main window.
 #include "guidance/AboutDialog.h"
 #include "guidance/HelpLauncher.h"
 #include "guidance/HelpViewer.h"
+#include "guidance/Wizard.h"
+#include "platform/CodePage.h"
+#include "shell/CommandLine.h"
+#include "shell/DesignedFont.h"
+#include "shell/Main.h"
+#include "shell/QtFileDialogs.h"
+#include "shell/QtMessageBoxes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,10 +39,28 @@ bool SaveScreenArea(const QRect& area, const QString& path) {
 int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Sorvane"));
+    QApplication::setApplicationName(QStringLiteral("Sorvane"));
+    QApplication::setFont(DesignedFont());
     const QString output = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(output);
     bool saved = true;
+
+    {
+        // An argument that is no switch keeps the start-up tip away.
+        QtMessageBoxes boxes;
+        QtFileDialogs fileDialogs;
+        TSorvaneFrm sorvaneFrm(CommandLine({"screenshots"}), boxes, fileDialogs);
+        sorvaneFrm.WizardFrm = new TWizardFrm(&sorvaneFrm, sorvaneFrm.PageControl1);
+        sorvaneFrm.show();
+        Wait(300);
+        sorvaneFrm.Wizard1Click();
+        sorvaneFrm.WizardFrm->NextLblClick();
+        sorvaneFrm.WizardFrm->NextLblClick();
+        Wait(600);
+        saved &= SaveScreenArea(QGuiApplication::primaryScreen()->geometry(), output + "/wizard-over-main-window.png");
+        sorvaneFrm.WizardFrm->HideWizard();
+        sorvaneFrm.hide();
+    }
 
     const QFileInfo help(QStringLiteral(SORVANE_BUILT_HELP_FILE));
     ShowHelpFor(nullptr, QDir::toNativeSeparators(help.absolutePath() + "/").toStdString(), "sorvane", "Strings.htm");
