@@ -1,6 +1,7 @@
 // Runs one whole batch through the engine with services that never ask, as an unattended run does:
-//   bench_batch_run <folder> <mask> <find> <replace> [collect]
-// With "collect" only the file list is gathered. Prints the number of files and the wall time.
+//   bench_batch_run <folder> <masks> <exclusions> <find> <replace> [collect]
+// Masks and exclusions are lists separated by ";" (one table row each; "-" for none). With "collect" only
+// the file list is gathered. Prints the number of files and the wall time.
 #include "batch/BatchDefinition.h"
 #include "batch/SubfolderDepth.h"
 #include "engine/BatchEngine.h"
@@ -44,19 +45,34 @@ void SetRow(Table& table, std::initializer_list<std::string> cells) {
         table.SetCell(1, col++, cell);
 }
 
+void SetMasks(Table& table, const std::string& list) {
+    if (list == "-")
+        return;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = list.find(';', start);
+        GridAppendRow(table);
+        table.SetCell(table.RowCount() - 1, 0, list.substr(start, end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: %s folder mask find replace [collect]\n", argv[0]);
+    if (argc < 6) {
+        std::fprintf(stderr, "usage: %s folder masks exclusions find replace [collect]\n", argv[0]);
         return 2;
     }
-    const bool collectOnly = argc > 5 && std::strcmp(argv[5], "collect") == 0;
+    const bool collectOnly = argc > 6 && std::strcmp(argv[6], "collect") == 0;
 
     BatchDefinition batch;
     SetRow(batch.Directories, {argv[1], SubfolderDepthText(SubfolderDepth::All)});
-    SetRow(batch.FileTypes, {argv[2], ""});
-    SetRow(batch.Strings, {argv[3], argv[4], "c"});
+    SetMasks(batch.FileTypes, argv[2]);
+    SetMasks(batch.ExcludeFileTypes, argv[3]);
+    SetRow(batch.Strings, {argv[4], argv[5], "c"});
     batch.Options.Backup = BackupMode::None;
     batch.Options.PromptEachReplace = false;
 

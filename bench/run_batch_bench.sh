@@ -16,13 +16,13 @@ echo "== whole run: 20,000 files (100 x 2 folders x 100 files), about 200 MB, 1%
 "$generate" "$work/tree" 100 1 100 125 20 100 needle
 cp -a "$work/tree" "$work/sed"
 sync
-t_engine=$(seconds "$run" "$work/tree" '*.txt' needle pin)
+t_engine=$(seconds "$run" "$work/tree" '*.txt' - needle pin)
 t_sed=$(seconds bash -c "find '$work/sed' -name '*.txt' -print0 | xargs -0 sed -i 's/needle/pin/g'")
 if diff -r "$work/tree" "$work/sed" >/dev/null; then same=identical; else same=DIFFERENT; fi
 echo "engine $t_engine s, sed -i $t_sed s, ratio engine/sed $(ratio "$t_engine" "$t_sed"), trees $same"
 
 echo "== collection: 100,000 files"
 "$generate" "$work/many" 100 9 100 1 1 0 >/dev/null
-t_collect=$(seconds "$run" "$work/many" '*.txt' needle pin collect)
+t_collect=$(seconds "$run" "$work/many" '*.txt' - needle pin collect)
 t_find=$(seconds find "$work/many" -iname '*.txt')
 echo "collection $t_collect s, find $t_find s, ratio $(ratio "$t_collect" "$t_find")"
