@@ -1,5 +1,6 @@
 #include "StoredValues.h"
 
+#include "common/TextProcedures.h"
 #include "platform/CodePage.h"
 #include "platform/PreferencesStore.h"
 
@@ -54,7 +55,7 @@ int ParseCount(std::string_view text) {
 } // namespace
 
 StoreScope ProgramStoreScope() {
-    return {ApplicationKeyName(), MakeApplicationKeyName(ApplicationTitleAtStart, "")};
+    return {ApplicationKeyName(), RemoveSpaces(ApplicationTitleAtStart)};
 }
 
 StoreOutcome WriteStoredString(std::string_view name, std::string_view text, const StoreScope& scope) {

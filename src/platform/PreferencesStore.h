@@ -25,7 +25,9 @@ class QSettings;
 // Saving goes through QSettings' atomic save: a lock file beside the store serialises two programs,
 // each save reads the file again under the lock and merges its own changes into what it finds, and
 // the new contents go to a new file in the same folder that is flushed and renamed over the old one.
-// A store file therefore always holds one complete save, whoever ended last.
+// A store file therefore always holds one complete save, whoever ended last. A lock left without its
+// owner's process number by a program killed at that moment is cleared after a second, not the half
+// minute QSettings would wait.
 
 // Larger files are not read (nor replaced): far beyond what the program ever writes, small enough to
 // parse at once.
