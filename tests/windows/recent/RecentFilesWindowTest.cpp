@@ -26,8 +26,12 @@ QStringList FileMenuTexts(const TSorvaneFrm& window) {
     return texts;
 }
 
+// Among the items the menu shows now (items taken out wait for their deletion a while).
 QAction* FileMenuItem(const TSorvaneFrm& window, const char* name) {
-    return window.FileMnu->findChild<QAction*>(QString::fromUtf8(name));
+    for (QAction* item : window.FileMnu->actions())
+        if (item->objectName() == QString::fromUtf8(name))
+            return item;
+    return nullptr;
 }
 
 void StartAndActivate(TSorvaneFrm& window) {
@@ -78,7 +82,6 @@ private slots:
         FileMenuItem(w, "HistItem2")->trigger();
         QCOMPARE(w.DefinitionFileName, first);
         // The menu was rebuilt from inside the click; the new items still open their own files.
-        QTest::qWait(0);
         FileMenuItem(w, "HistItem1")->trigger();
         QCOMPARE(w.DefinitionFileName, second);
         QCOMPARE(w.History->Files(), (std::vector<std::string>{second, first}));
