@@ -1,0 +1,66 @@
+// Runs a definition file unattended through the engine, as "sorvane -f:<file> -r -s" does, for the
+// reliability tests: the definition is loaded, the files collected and the batch run; messages and
+// questions go to standard error (UnattendedServices); the exit code is the run's.
+//
+//   sorvane_unattended_run [--answer=N] [--no-clean-up] [--truncating-writer] <definition file>
+//
+// --answer=N           the answer to every four-answer question (default 2, cancel all)
+// --no-clean-up        leave what interrupted runs left behind, as the engine alone does
+// --truncating-writer  rewrite files in place by truncating them (a deliberately bad writer)
+
+#include "CleanUpBeforeRun.h"
+#include "TruncatingRun.h"
+#include "UnattendedServices.h"
+#include "batch/DefinitionFile.h"
+#include "engine/BatchEngine.h"
+#include "platform/CodePage.h"
+#include "platform/FileSystem.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+int main(int argc, char** argv) {
+    int answer = 2;
+    bool cleanUp = true;
+    bool truncatingWriter = false;
+    std::string definition;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument.starts_with("--answer="))
+            answer = std::atoi(argv[i] + 9);
+        else if (argument == "--no-clean-up")
+            cleanUp = false;
+        else if (argument == "--truncating-writer")
+            truncatingWriter = true;
+        else
+            definition = argument;
+    }
+    if (definition.empty()) {
+        std::fputs("usage: sorvane_unattended_run [--answer=N] [--no-clean-up] [--truncating-writer] <file>\n",
+                   stderr);
+        return 2;
+    }
+
+    UnattendedServices services(answer);
+    if (!FileExists(definition)) {
+        services.ShowInfo(ToCodePage("文件 \"") + definition + ToCodePage("\" (命令行中所指定的)并不存在."));
+        return 0;
+    }
+    BatchDefinition batch;
+    LoadDefinitionFile(batch, definition);
+    BatchEngine engine(batch, services);
+
+    // The find-and-replace command, with the clean-up the engine does not do yet between its two steps.
+    if (engine.CollectFiles(false)) {
+        if (cleanUp)
+            CleanUpBeforeRun(engine.FileList(), batch.Options);
+        if (truncatingWriter)
+            RunWithTruncatingWriter(batch, engine.FileList(), services);
+        else
+            engine.RunBatch();
+    }
+    services.HideWizard();
+    return engine.ExitCode();
+}
