@@ -47,9 +47,14 @@ bool CarryOverMetadata(int fd, const CarryOver& what) {
             continue;
         if (!what.ForBackup)
             return false;
-        // A backup may land on a file system without user attributes; losing an ACL could open the copy
-        // to users the original keeps out, so that still fails.
+        // A backup may land on a file system without user attributes, and a copy made without privilege
+        // cannot carry the system's own; losing an ACL could open the copy to users the original keeps
+        // out, so that still fails, as does any other error (a full disk, a failing one).
+        const int error = errno;
         if (StartsWith(attribute.Name, "system.posix_acl"))
+            return false;
+        const bool privileged = !StartsWith(attribute.Name, "user.");
+        if (!MeansNoUserAttributes(error) && !(privileged && (error == EPERM || error == EACCES)))
             return false;
     }
 

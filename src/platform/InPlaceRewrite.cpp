@@ -2,6 +2,7 @@
 
 #include "AttributeMode.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -56,6 +57,11 @@ bool PutBackContents(int fd, int journalFd, const JournalFor& journal, const str
     const struct timespec times[2] = {journalStatus.st_atim, journalStatus.st_mtim};
     return CopyWholeFile(journalFd, fd, copied) && copied == journalStatus.st_size &&
            ::ftruncate(fd, copied) == 0 && SetModeAndTimes(fd, file, journal.Mode, times) && FlushToDisk(fd);
+}
+
+bool HadArchiveAttribute(const std::vector<ExtendedAttribute>& attributes) {
+    return std::any_of(attributes.begin(), attributes.end(),
+                       [](const ExtendedAttribute& attribute) { return attribute.Name == kArchiveAttributeName; });
 }
 
 void RemoveJournal(int folderFd, const std::string& journalName) {
@@ -131,6 +137,13 @@ bool RewriteInPlaceWithJournal(const InPlaceTarget& target, std::string_view con
               FlushToDisk(file.Get());
     if (!written) {
         const int error = errno;
+        // The archive attribute may already be set for the new contents: it goes back as it was (with
+        // write permission for the moment, as above; putting back the contents restores the mode).
+        if (options.Attributes) {
+            if (original.st_uid == ::geteuid())
+                ::fchmod(file.Get(), journal.Mode | S_IWUSR);
+            SetArchiveAttribute(file.Get(), HadArchiveAttribute(*target.Attributes));
+        }
         if (PutBackContents(file.Get(), journalFd.Get(), journal, original))
             RemoveJournal(folderFd, journalName);
         // Otherwise the journal stays, and the next clean-up of the folder puts the old contents back.
