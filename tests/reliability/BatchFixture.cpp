@@ -89,7 +89,8 @@ void BatchFixture::Create() {
         const bool sub = number > plain - inSub;
         entry.Listed = DataFolder() + (sub ? "/sub/" + NumberedName("b", number) : "/" + NumberedName("a", number));
         entry.Contents = entry.Listed;
-        entry.Old = OldContents(number, options_.LinesPerFile);
+        entry.Old = number <= static_cast<int>(options_.OldContents.size()) ? options_.OldContents[number - 1]
+                                                                            : OldContents(number, options_.LinesPerFile);
         entries_.push_back(entry);
     }
     if (options_.WithLinks) {

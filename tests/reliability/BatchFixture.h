@@ -13,6 +13,8 @@ struct FixtureOptions {
     int Files = 20;         // plain files, links included
     bool WithLinks = true;  // two of the files: one reached through a link, one with two hard links
     int LinesPerFile = 40;  // at most; the files have 1 to this many lines
+    // When given, the old contents of the first plain files, in order (instead of generated lines).
+    std::vector<std::string> OldContents;
     BatchOptions Options;   // of the definition; backups into BACKUP by default
 };
 
