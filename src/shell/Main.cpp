@@ -114,6 +114,7 @@ TSorvaneFrm::TSorvaneFrm(const CommandLine& commandLine, MessageBoxes& boxes, Fi
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     FormCreate();
+    CreateDialogs();
 }
 
 TSorvaneFrm::~TSorvaneFrm() {

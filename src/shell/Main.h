@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class AnchoredPage;
@@ -21,6 +22,12 @@ class FileHistoryMenu;
 class MessageBoxes;
 class RadioGroup;
 class TableViewModel;
+class TEditDirsFrm;
+class TEditFileTypeFrm;
+class TEditStringsFrm;
+class TFileListFrm;
+class TReplaceConfirmFrm;
+class TStatisticsFrm;
 class TFileHistory;
 class TWizardFrm;
 class QAction;
@@ -89,6 +96,15 @@ public:
     // The wizard's tip window, made by start-up after the other long-lived windows (none where a test
     // does without it); the run's GoToStep and HideWizard go to it.
     TWizardFrm* WizardFrm = nullptr;
+
+    // The dialogs that live as long as the window, made right after it in this order and reused at each
+    // opening: the three editing dialogs, the file list, the replace confirmation and the statistics.
+    TEditDirsFrm* EditDirsFrm = nullptr;
+    TEditFileTypeFrm* EditFileTypeFrm = nullptr;
+    TEditStringsFrm* EditStringsFrm = nullptr;
+    TFileListFrm* FileListFrm = nullptr;
+    TReplaceConfirmFrm* ReplaceConfirmFrm = nullptr;
+    TStatisticsFrm* StatisticsFrm = nullptr;
 
     void FindAndReplaceMnuClick();
     void Exit1Click();
@@ -242,6 +258,9 @@ private:
     class RunCommandsScope;
 
     void FormCreate();
+    void CreateDialogs();
+    // An entry that Add wrote becomes the grid's current row, and the batch is marked modified.
+    void ShowAddedEntry(BatchGrid* grid, std::optional<int> tableRow);
     void CreateHistory();
     void WriteHistory();
     void BuildToolBar();

@@ -45,8 +45,8 @@ int RunSorvane(int argc, char** argv) {
     QtFileDialogs fileDialogs;
     TSorvaneFrm sorvaneFrm(commandLine, boxes, fileDialogs);
     sorvaneFrm.OnClosed = [] { QCoreApplication::exit(0); };
-    // The other long-lived windows follow the main window, in this order: TEditDirsFrm, TEditFileTypeFrm,
-    // TEditStringsFrm, TFileListFrm, TReplaceConfirmFrm, TStatisticsFrm, TWizardFrm.
+    // The main window has made its dialogs (TEditDirsFrm, TEditFileTypeFrm, TEditStringsFrm, TFileListFrm,
+    // TReplaceConfirmFrm, TStatisticsFrm); the wizard follows them, the last of the long-lived windows.
     sorvaneFrm.WizardFrm = new TWizardFrm(&sorvaneFrm, sorvaneFrm.PageControl1);
 
     if (commandLine.IsUnattended())

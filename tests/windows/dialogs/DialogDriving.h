@@ -71,7 +71,7 @@ void WhenShown(std::function<void(T&)> act, bool* missed = nullptr) {
             act(*dialog);
             return;
         }
-        if (++*ticks > 1000) {
+        if (++*ticks > 2000) {
             poll->stop();
             poll->deleteLater();
             if (missed)

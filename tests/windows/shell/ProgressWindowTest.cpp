@@ -1,5 +1,7 @@
 #include "ShellTestSupport.h"
 
+#include "../dialogs/DialogDriving.h"
+#include "shell/Statistics.h"
 #include "shell/Thermo.h"
 
 #include <QCheckBox>
@@ -139,9 +141,10 @@ void ProgressWindowTest::engineRunOpensOneAndEndsWithTheMainWindowEnabled() {
     w.ShowFileListChk->setChecked(false);
     w.PromptEachReplaceChk->setChecked(false);
     bool disabledDuringRun = false;
-    shell.Boxes.Queue("关闭", [&] {
+    WhenShown<TStatisticsFrm>([&](TStatisticsFrm& statistics) {
         // The statistics come after the progress window closed.
         disabledDuringRun = !w.isEnabled() || w.CurrentProgressWindow() != nullptr;
+        statistics.CloseBtn->click();
     });
     w.FindAndReplaceMnuClick();
     QVERIFY(!disabledDuringRun);

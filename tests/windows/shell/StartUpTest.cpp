@@ -1,6 +1,10 @@
 #include "ShellTestSupport.h"
 
+#include "../dialogs/DialogDriving.h"
+#include "shell/Continue.h"
 #include "shell/ErrorText.h"
+#include "shell/FileList.h"
+#include "shell/Statistics.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -254,11 +258,12 @@ void StartUpTest::closingDuringARunWaitsForItsEnd() {
     w.OpenDefinitionFile(CodePage(job));
     // The close comes while the file list is up for review: the window stays until the run ended.
     bool openDuringRun = false;
-    shell.Boxes.Queue("继续 >>", [&] {
+    WhenShown<TFileListFrm>([&](TFileListFrm& fileList) {
         w.close();
         openDuringRun = w.isVisible() && !closed;
+        WhenShown<TStatisticsFrm>([](TStatisticsFrm& statistics) { statistics.CloseBtn->click(); });
+        fileList.OkBtn->click();
     });
-    shell.Boxes.Queue("关闭");
     w.FindAndReplaceMnuClick();
     QVERIFY(openDuringRun);
     QTRY_VERIFY(closed);
@@ -289,10 +294,13 @@ void StartUpTest::stopWhileAQuestionIsOpenFinishesTheFile() {
     w.OpenDefinitionFile(CodePage(Path("job.ini")));
     // The binary file's question: stop is pressed while it is open, then the file is to be processed.
     bool mainDisabledDuringQuestion = false;
-    shell.Boxes.QueueIndex(0, [&] {
+    int questions = 0;
+    WhenShown<TContinueFrm>([&](TContinueFrm& question) {
+        ++questions;
         mainDisabledDuringQuestion = !w.isEnabled();
         QVERIFY(w.CurrentProgressWindow());
         w.CurrentProgressWindow()->CancelBtn->click();
+        question.Button1Btn->click();
     });
     w.FindAndReplaceMnuClick();
     QVERIFY(mainDisabledDuringQuestion);
@@ -301,8 +309,8 @@ void StartUpTest::stopWhileAQuestionIsOpenFinishesTheFile() {
     QVERIFY(w.CurrentProgressWindow() == nullptr);
     QCOMPARE(ReadBytes(Path("data/one.txt")), QByteArray("new one\n"));
     QCOMPARE(ReadBytes(Path("data/two.txt")), QByteArray("new\0binary\0new", 14));
-    QCOMPARE(shell.Boxes.Shown.size(), std::size_t(1));
-    QCOMPARE(shell.Boxes.Shown[0].Caption, QStringLiteral("继续吗?"));
+    QCOMPARE(questions, 1);
+    QCOMPARE(shell.Boxes.Shown.size(), std::size_t(0));
     QCOMPARE(shell.Boxes.Unexpected, 0);
 }
 
@@ -313,19 +321,27 @@ void StartUpTest::secondRunWhileOneIsUnderWayIsRefused() {
     StartWith(shell);
     w.OpenDefinitionFile(CodePage(job));
     bool commandsOffDuringRun = false;
-    shell.Boxes.Queue("继续 >>", [&] {
+    int reviews = 0, statistics = 0;
+    WhenShown<TFileListFrm>([&](TFileListFrm& fileList) {
+        ++reviews;
         commandsOffDuringRun = !w.FindAndReplaceMnu->isEnabled() && !w.SpeedButton2->isEnabled() &&
                                !w.OpenMnu->isEnabled() && !w.PageControl1->isEnabled() &&
                                w.SaveMnu->isEnabled();
         w.FindAndReplaceMnuClick();
         w.NewMnuClick();
         w.DeleteDirBtnClick();
+        WhenShown<TStatisticsFrm>([&](TStatisticsFrm& window) {
+            ++statistics;
+            window.CloseBtn->click();
+        });
+        fileList.OkBtn->click();
     });
-    shell.Boxes.Queue("关闭");
     w.FindAndReplaceMnuClick();
     QVERIFY(commandsOffDuringRun);
-    // One review and one statistics box: the second command started nothing.
-    QCOMPARE(shell.Boxes.Shown.size(), std::size_t(2));
+    // One review and one statistics window: the second command started nothing.
+    QCOMPARE(reviews, 1);
+    QCOMPARE(statistics, 1);
+    QCOMPARE(shell.Boxes.Shown.size(), std::size_t(0));
     QCOMPARE(GridEntryCount(w.Batch().Directories), 1);
     QVERIFY(w.FindAndReplaceMnu->isEnabled() && w.PageControl1->isEnabled());
     QCOMPARE(ReadBytes(Path("data/one.txt")), QByteArray("new one\n"));

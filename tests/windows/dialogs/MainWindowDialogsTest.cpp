@@ -1,0 +1,257 @@
+#include "../shell/ShellTestSupport.h"
+#include "DialogDriving.h"
+
+#include "engine/RunTables.h"
+#include "shell/BatchGrid.h"
+#include "shell/EditDirs.h"
+#include "shell/EditFileTypes.h"
+#include "shell/EditStrings.h"
+#include "shell/FileList.h"
+#include "shell/ReplaceConfirm.h"
+#include "shell/Statistics.h"
+#include "shell/TableViewModel.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+using ConfirmButton = QPushButton* TReplaceConfirmFrm::*;
+
+// Answers the next confirmations in turn by clicking the given buttons; counts them.
+void ClickInTurn(std::vector<ConfirmButton> buttons, int* asked, bool* missed) {
+    if (buttons.empty())
+        return;
+    WhenShown<TReplaceConfirmFrm>(
+        [buttons, asked, missed](TReplaceConfirmFrm& d) {
+            ++*asked;
+            ClickInTurn(std::vector<ConfirmButton>(buttons.begin() + 1, buttons.end()), asked, missed);
+            QTest::mouseClick(d.*buttons.front(), Qt::LeftButton);
+        },
+        missed);
+}
+
+void DoubleClickRow(QTableView* grid, int row) {
+    const QPoint cell = grid->visualRect(grid->model()->index(row, 0)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+}
+
+} // namespace
+
+class MainWindowDialogsTest : public QObject {
+    Q_OBJECT
+
+    HangGuard guard_;
+    QTemporaryDir dir_;
+
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+
+private slots:
+    void init() { guard_.Start(); }
+    void cleanup() { QVERIFY2(!guard_.Stop(), "a dialog was left open"); }
+
+    void theDialogsAreMadeOnceAfterTheMainWindowInOrder() {
+        ShellFixture shell;
+        TSorvaneFrm& w = *shell.Window;
+        QList<QObject*> made;
+        for (QObject* child : w.children())
+            if (qobject_cast<QDialog*>(child))
+                made << child;
+        const QList<QObject*> order{w.EditDirsFrm,     w.EditFileTypeFrm,   w.EditStringsFrm,
+                                    w.FileListFrm,     w.ReplaceConfirmFrm, w.StatisticsFrm};
+        QCOMPARE(made.mid(0, order.size()), order);
+    }
+
+    void theFoldersAreAddedAndEditedThroughTheirDialog() {
+        ShellFixture shell;
+        TSorvaneFrm& w = *shell.Window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+        WhenShown<TEditDirsFrm>([&](TEditDirsFrm& d) {
+            QTest::keyClicks(d.DirEdt, QStringLiteral(" ") + dir_.path());
+            QTest::keyClick(d.DirEdt, Qt::Key_Return);
+        });
+        QTest::mouseClick(w.AddDirBtn, Qt::LeftButton);
+        QCOMPARE(w.Batch().Directories.Cell(1, 0), CodePage(dir_.path()));
+        QVERIFY(w.Modified);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Sorvane [*]"));
+
+        WhenShown<TEditDirsFrm>([&](TEditDirsFrm& d) {
+            QTest::keyClicks(d.DirEdt, dir_.path() + QStringLiteral("/"));
+            QTest::mouseClick(d.OkBtn, Qt::LeftButton);
+        });
+        QTest::mouseClick(w.AddDirBtn, Qt::LeftButton);
+        QCOMPARE(w.Batch().Directories.RowCount(), 3);
+        QCOMPARE(w.DirsGrd->CurrentTableRow(), 2);
+
+        w.SetModified(false);
+        QString shown;
+        WhenShown<TEditDirsFrm>([&](TEditDirsFrm& d) {
+            shown = d.DirEdt->text();
+            QTest::keyClicks(d.DirEdt, QStringLiteral("zzz"));
+            d.close();
+        });
+        DoubleClickRow(w.DirsGrd, 0);
+        QCOMPARE(shown, dir_.path());
+        QVERIFY(!w.Modified);
+        QCOMPARE(w.Batch().Directories.Cell(1, 0), CodePage(dir_.path()));
+        QCOMPARE(w.DirsGrd->CurrentTableRow(), 1);
+
+        WhenShown<TEditDirsFrm>([&](TEditDirsFrm& d) { QTest::mouseClick(d.OkBtn, Qt::LeftButton); });
+        QTest::mouseClick(w.EditDirBtn, Qt::LeftButton);
+        QVERIFY(w.Modified); // OK without a change still marks the batch
+        QCOMPARE(w.DirsGrd->CurrentTableRow(), 1);
+    }
+
+    void theMasksGoToTheirOwnLists() {
+        ShellFixture shell;
+        TSorvaneFrm& w = *shell.Window;
+        w.show();
+        w.ShowPage(1);
+        for (auto [button, mask] : {std::pair{w.AddTypeBtn, "*.txt"}, {w.AddExclFileBtn, "*.bak"}}) {
+            WhenShown<TEditFileTypeFrm>([mask = mask](TEditFileTypeFrm& d) {
+                QTest::keyClicks(d.FileMaskEdt, QString::fromLatin1(mask));
+                QTest::keyClick(d.FileMaskEdt, Qt::Key_Return);
+            });
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QCOMPARE(w.Batch().FileTypes.Cell(1, 0), "*.txt");
+        QCOMPARE(w.Batch().ExcludeFileTypes.Cell(1, 0), "*.bak");
+
+        QString shown;
+        WhenShown<TEditFileTypeFrm>([&](TEditFileTypeFrm& d) {
+            shown = d.FileMaskEdt->text();
+            QTest::keyClick(d.FileMaskEdt, Qt::Key_Escape);
+        });
+        DoubleClickRow(w.ExclFileTypesGrd, 0);
+        QCOMPARE(shown, QStringLiteral("*.bak"));
+        WhenShown<TEditFileTypeFrm>([&](TEditFileTypeFrm& d) {
+            shown = d.FileMaskEdt->text();
+            QTest::mouseClick(d.CancelBtn, Qt::LeftButton);
+        });
+        QTest::mouseClick(w.EditTypeBtn, Qt::LeftButton);
+        QCOMPARE(shown, QStringLiteral("*.txt"));
+    }
+
+    void aPastedMegabyteIsStoredWholeAndShownShort() {
+        ShellFixture shell;
+        TSorvaneFrm& w = *shell.Window;
+        w.show();
+        w.ShowPage(2);
+        const QString pasted(1024 * 1024, QLatin1Char('a'));
+        WhenShown<TEditStringsFrm>([&](TEditStringsFrm& d) {
+            d.FindWhatMmo->insertPlainText(pasted);
+            QTest::mouseClick(d.OkBtn, Qt::LeftButton);
+        });
+        QTest::mouseClick(w.AddStringsBtn, Qt::LeftButton);
+        QCOMPARE(w.Batch().Strings.Cell(1, 0).size(), std::size_t(1024 * 1024));
+        QVERIFY(w.StringsGrd->model()->index(0, 0).data().toString().size() <= 1030);
+        w.StringsGrd->viewport()->repaint();
+
+        QString decoded;
+        WhenShown<TEditStringsFrm>([&](TEditStringsFrm& d) {
+            decoded = d.FindWhatMmo->toPlainText();
+            QTest::mouseClick(d.CancelBtn, Qt::LeftButton);
+        });
+        DoubleClickRow(w.StringsGrd, 0);
+        QCOMPARE(decoded, pasted);
+    }
+
+    void aRunAsksThroughTheRealDialogs() {
+        WriteBytes(Path("a.txt"), "x x x\n");
+        WriteBytes(Path("b.txt"), "x\n");
+        WriteBatchFile(Path("job.ini"), dir_.path(), "x", "y",
+                       [](BatchOptions& o) { o.Backup = BackupMode::None; });
+        ShellFixture shell;
+        TSorvaneFrm& w = *shell.Window;
+        w.show();
+        w.OpenDefinitionFile(CodePage(Path("job.ini")));
+        QVERIFY(!w.Modified);
+
+        using F = TReplaceConfirmFrm;
+        bool missed = false;
+        int asked = 0;
+        QString fileListCaption;
+        QStringList statisticsRows;
+        WhenShown<TFileListFrm>(
+            [&](TFileListFrm& d) {
+                fileListCaption = d.windowTitle();
+                QTest::mouseClick(d.DontShowThisAgainChk, Qt::LeftButton);
+                ClickInTurn({&F::YesBtn, &F::NoBtn, &F::YesBtn, &F::NoBtn}, &asked, &missed);
+                QTest::mouseClick(d.OkBtn, Qt::LeftButton);
+            },
+            &missed);
+        WhenShown<TStatisticsFrm>(
+            [&](TStatisticsFrm& d) {
+                QAbstractItemModel* rows = d.StatisticsGrd->model();
+                for (int row = 0; row < rows->rowCount(); ++row)
+                    statisticsRows << QStringLiteral("%1 %2 %3")
+                                          .arg(QFileInfo(rows->index(row, 0).data().toString()).fileName(),
+                                               rows->index(row, 1).data().toString(),
+                                               rows->index(row, 2).data().toString());
+                QTest::mouseClick(d.DontShowThisAgainChk, Qt::LeftButton);
+                QTest::mouseClick(d.CloseBtn, Qt::LeftButton);
+            },
+            &missed);
+        w.FindAndReplaceMnuClick();
+        QVERIFY(!missed);
+        QCOMPARE(fileListCaption, QStringLiteral("已找到文件: 2"));
+        QCOMPARE(asked, 4);
+        QCOMPARE(ReadBytes(Path("a.txt")), QByteArray("y x y\n"));
+        QCOMPARE(ReadBytes(Path("b.txt")), QByteArray("x\n"));
+        QCOMPARE(statisticsRows, (QStringList{"a.txt 3 2", "b.txt 1 0"}));
+        // Both boxes switched their options off on the options page, which marked the batch.
+        QVERIFY(!w.ShowFileListChk->isChecked());
+        QVERIFY(!w.ShowFinalStatsChk->isChecked());
+        QVERIFY(!w.Batch().Options.ShowFileList);
+        QVERIFY(!w.Batch().Options.ShowFinalStats);
+        QVERIFY(w.Modified);
+
+        // The next run shows neither window; yes to all asks nothing more.
+        asked = 0;
+        ClickInTurn({&F::YesToAllBtn}, &asked, &missed);
+        w.FindAndReplaceMnuClick();
+        QVERIFY(!missed);
+        QCOMPARE(asked, 1);
+        QCOMPARE(ReadBytes(Path("a.txt")), QByteArray("y y y\n"));
+        QCOMPARE(ReadBytes(Path("b.txt")), QByteArray("y\n"));
+        QCOMPARE(shell.Boxes.Unexpected, 0);
+    }
+
+    void cancellingAConfirmationStopsTheRun() {
+        QTemporaryDir folder;
+        WriteBytes(folder.filePath("c.txt"), "x x\n");
+        WriteBytes(folder.filePath("d.txt"), "x\n");
+        WriteBatchFile(folder.filePath("job.ini"), folder.path(), "x", "y", [](BatchOptions& o) {
+            o.Backup = BackupMode::None;
+            o.ShowFileList = false;
+            o.ShowFinalStats = false;
+        });
+        ShellFixture shell;
+        TSorvaneFrm& w = *shell.Window;
+        w.show();
+        w.OpenDefinitionFile(CodePage(folder.filePath("job.ini")));
+        bool missed = false;
+        int asked = 0;
+        WhenShown<TReplaceConfirmFrm>(
+            [&](TReplaceConfirmFrm& d) {
+                ++asked;
+                d.close(); // the close box is cancel
+            },
+            &missed);
+        w.FindAndReplaceMnuClick();
+        QVERIFY(!missed);
+        QCOMPARE(asked, 1);
+        QCOMPARE(ReadBytes(folder.filePath("c.txt")), QByteArray("x x\n"));
+        QCOMPARE(ReadBytes(folder.filePath("d.txt")), QByteArray("x\n"));
+        QVERIFY(w.isEnabled());
+    }
+};
+
+SHELL_TEST_MAIN(MainWindowDialogsTest)
+#include "MainWindowDialogsTest.moc"
