@@ -145,8 +145,7 @@ private slots:
 
         Window().ReplaceinOneFile1Click();
 
-        if (!pairTyped_)
-            QSKIP("the strings page's add button does not open the strings dialog yet");
+        QVERIFY(pairTyped_);
         QCOMPARE(driver.Unexpected, QStringList());
         QCOMPARE(shell_->Boxes.Texts(), QStringList{QStringLiteral("要立即开始替换吗?")});
         QCOMPARE(titles, QStringList{QStringLiteral("选择要进行替换的文件...")});
