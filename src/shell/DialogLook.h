@@ -10,5 +10,9 @@ constexpr int kBorderHeight = 27;
 inline QSize ClientSizeOf(int outerWidth, int outerHeight) {
     return {outerWidth - kBorderWidth, outerHeight - kBorderHeight};
 }
-inline int OuterWidth(const QWidget& window) { return window.width() + kBorderWidth; }
-inline int OuterHeight(const QWidget& window) { return window.height() + kBorderHeight; }
+inline int OuterWidth(const QWidget& window) {
+    return window.width() + kBorderWidth;
+}
+inline int OuterHeight(const QWidget& window) {
+    return window.height() + kBorderHeight;
+}

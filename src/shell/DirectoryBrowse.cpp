@@ -1,12 +1,12 @@
 #include "DirectoryBrowse.h"
 
+#include "ApplicationTitle.h"
 #include "DesignedFont.h"
 #include "DialogLook.h"
-#include "ApplicationTitle.h"
 #include "DialogMessages.h"
-#include "StandardBoxes.h"
 #include "FolderTreeModel.h"
 #include "SizeGrip.h"
+#include "StandardBoxes.h"
 #include "WidgetText.h"
 #include "common/TrimBlanks.h"
 #include "platform/CodePage.h"
@@ -37,7 +37,8 @@ TDirectoryBrowseFrm::TDirectoryBrowseFrm(MessageBoxes& boxes, QWidget* parent)
     ShellTreeView->setUniformRowHeights(true);
     // The selection stays visible while the buttons have the focus.
     QPalette palette = ShellTreeView->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     palette.color(QPalette::Active, QPalette::Highlight));
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                      palette.color(QPalette::Active, QPalette::HighlightedText));
     ShellTreeView->setPalette(palette);

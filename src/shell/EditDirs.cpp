@@ -1,12 +1,12 @@
 #include "EditDirs.h"
 
+#include "ApplicationTitle.h"
 #include "DesignedFont.h"
 #include "DialogLook.h"
-#include "ApplicationTitle.h"
 #include "DialogMessages.h"
-#include "StandardBoxes.h"
 #include "DirectoryBrowse.h"
 #include "SizeGrip.h"
+#include "StandardBoxes.h"
 #include "WidgetText.h"
 #include "batch/SubfolderDepth.h"
 #include "common/TrimBlanks.h"
@@ -20,7 +20,8 @@
 
 namespace {
 
-constexpr SubfolderDepth kDepthItems[] = {SubfolderDepth::None, SubfolderDepth::FirstLevel, SubfolderDepth::All};
+constexpr SubfolderDepth kDepthItems[] = {SubfolderDepth::None, SubfolderDepth::FirstLevel,
+                                          SubfolderDepth::All};
 
 } // namespace
 
@@ -108,12 +109,13 @@ bool TEditDirsFrm::FormCloseQuery(int result) {
         return false;
     }
     if (folder->empty()) {
-        ShowPlainMessage(boxes_, this, kApplicationTitle, ToCodePage("没有输入文件夹. 请指定已有文件夹以便查找文件."));
+        ShowPlainMessage(boxes_, this, kApplicationTitle,
+                         ToCodePage("没有输入文件夹. 请指定已有文件夹以便查找文件."));
         return false;
     }
     if (!FolderExists(*folder)) {
-        const std::string question =
-            ToCodePage("文件夹 \"") + *folder + ToCodePage("\" 并不存在.\n\n") + ToCodePage("您一定要继续吗?");
+        const std::string question = ToCodePage("文件夹 \"") + *folder + ToCodePage("\" 并不存在.\n\n") +
+                                     ToCodePage("您一定要继续吗?");
         if (AskConfirmation(boxes_, this, question, false) != Confirmation::Yes)
             return false;
     }

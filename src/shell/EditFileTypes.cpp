@@ -1,11 +1,11 @@
 #include "EditFileTypes.h"
 
+#include "ApplicationTitle.h"
 #include "DesignedFont.h"
 #include "DialogLook.h"
-#include "ApplicationTitle.h"
 #include "DialogMessages.h"
-#include "StandardBoxes.h"
 #include "SizeGrip.h"
+#include "StandardBoxes.h"
 #include "WidgetText.h"
 #include "common/TrimBlanks.h"
 #include "platform/CodePage.h"

@@ -1,11 +1,11 @@
 #include "EditStrings.h"
 
+#include "ApplicationTitle.h"
 #include "DesignedFont.h"
 #include "DialogLook.h"
-#include "ApplicationTitle.h"
 #include "DialogMessages.h"
-#include "StandardBoxes.h"
 #include "SizeGrip.h"
+#include "StandardBoxes.h"
 #include "batch/OptionLetters.h"
 #include "platform/CodePage.h"
 
@@ -108,8 +108,8 @@ std::string TEditStringsFrm::GetOptionLetters() const {
 }
 
 void TEditStringsFrm::SetOptionLetters(const std::string& letters) {
-    const PairOptions options = ReadOptionLetters(std::string_view(letters).substr(
-        0, std::min(letters.size(), kOptionLettersLimit)));
+    const PairOptions options =
+        ReadOptionLetters(std::string_view(letters).substr(0, std::min(letters.size(), kOptionLettersLimit)));
     CaseSensitiveChk->setChecked(options.CaseSensitive);
     IgnoreWhiteSpacesChk->setChecked(options.IgnoreWhiteSpaces);
     WholeWordsChk->setChecked(options.WholeWords);

@@ -1,9 +1,9 @@
 #include "FileList.h"
 
+#include "BatchGrid.h"
 #include "DesignedFont.h"
 #include "DialogLook.h"
 #include "SizeGrip.h"
-#include "TableGrid.h"
 #include "TableViewModel.h"
 #include "batch/Table.h"
 
@@ -16,8 +16,8 @@
 #include <QTableView>
 
 TFileListFrm::TFileListFrm(Table& fileList, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowMaximizeButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
       fileList_(fileList), anchors_(ClientSizeOf(800, 430)) {
     setWindowTitle(QStringLiteral("文件列表"));
     setFont(DesignedFont());
@@ -27,7 +27,7 @@ TFileListFrm::TFileListFrm(Table& fileList, QWidget* parent)
     Label1 = new QLabel(QStringLiteral("文件将被搜索/替换的字符串:"), this);
     Label1->setGeometry(8, 6, 400, 14);
     model_ = new TableViewModel(fileList_, this);
-    FileListGrd = MakeTableGrid(model_, this);
+    FileListGrd = new BatchGrid(model_, this);
     FileListGrd->setGeometry(8, 22, client.width() - 16, client.height() - 84);
     FileListGrd->setColumnWidth(0, 636);
     FileListGrd->setColumnWidth(1, 139);
@@ -69,13 +69,10 @@ void TFileListFrm::ShowFileCount() {
 }
 
 void TFileListFrm::RemoveBtnClick() {
-    const QModelIndex current = FileListGrd->currentIndex();
-    const int row = current.isValid() ? current.row() : 0;
-    GridDeleteRow(fileList_, row + 1);
+    const int row = FileListGrd->CurrentTableRow();
+    GridDeleteRow(fileList_, row);
     // The next file moves up into the place of the one removed and becomes the selected one.
-    const int place = std::min(row, model_->rowCount() - 1);
-    FileListGrd->selectRow(place);
-    FileListGrd->scrollTo(model_->index(place, 0));
+    FileListGrd->SetCurrentTableRow(row);
     ShowFileCount();
 }
 
@@ -92,9 +89,7 @@ void TFileListFrm::FormShow() {
     // Cleared quietly: only a tick made while the window is up switches the option.
     const QSignalBlocker quiet(DontShowThisAgainChk);
     DontShowThisAgainChk->setChecked(false);
-    const QModelIndex current = FileListGrd->currentIndex();
-    if (!current.isValid() || current.row() >= model_->rowCount())
-        FileListGrd->selectRow(0);
+    FileListGrd->SetCurrentTableRow(FileListGrd->CurrentTableRow());
     FormResize();
 }
 

@@ -7,7 +7,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class QTableView;
+class BatchGrid;
 class Table;
 class TableViewModel;
 class TSizeGrip;
@@ -25,7 +25,7 @@ public:
     void ShowFileCount();
 
     QLabel* Label1;
-    QTableView* FileListGrd;
+    BatchGrid* FileListGrd;
     QPushButton* RemoveBtn;
     QCheckBox* DontShowThisAgainChk;
     QPushButton* OkBtn;

@@ -58,7 +58,8 @@ bool IsUserVolume(const QStorageInfo& volume) {
 
 } // namespace
 
-FolderTreeModel::FolderTreeModel(QObject* parent) : QAbstractItemModel(parent), root_(std::make_unique<Node>()) {
+FolderTreeModel::FolderTreeModel(QObject* parent)
+    : QAbstractItemModel(parent), root_(std::make_unique<Node>()) {
     root_->Listed = true;
     Node* computer = root_->Add(QString(), QStringLiteral("我的电脑"), QFileIconProvider::Computer);
     computer->Listed = true;
@@ -197,8 +198,8 @@ QModelIndex FolderTreeModel::IndexOfPath(const QString& path) {
     Node* start = nullptr;
     for (const auto& top : computer->Children) {
         const QString& base = top->Path;
-        const bool contains = base == QLatin1String("/") || clean == base ||
-                              clean.startsWith(base + QLatin1Char('/'));
+        const bool contains =
+            base == QLatin1String("/") || clean == base || clean.startsWith(base + QLatin1Char('/'));
         if (contains && (!start || base.size() > start->Path.size()))
             start = top.get();
     }

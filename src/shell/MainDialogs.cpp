@@ -20,8 +20,7 @@ namespace {
 
 // A dialog owned by the main window is disabled with it while a progress window is open; a run's
 // question must still take its answer.
-template <class Dialog>
-Dialog& Usable(Dialog* dialog) {
+template <class Dialog> Dialog& Usable(Dialog* dialog) {
     dialog->setEnabled(true);
     return *dialog;
 }

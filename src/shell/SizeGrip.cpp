@@ -4,8 +4,8 @@
 #include <QCursor>
 #include <QEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QWindow>
 

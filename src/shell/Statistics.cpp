@@ -1,9 +1,9 @@
 #include "Statistics.h"
 
+#include "BatchGrid.h"
 #include "DesignedFont.h"
 #include "DialogLook.h"
 #include "SizeGrip.h"
-#include "TableGrid.h"
 #include "TableViewModel.h"
 
 #include <QCheckBox>
@@ -14,8 +14,8 @@
 #include <QTableView>
 
 TStatisticsFrm::TStatisticsFrm(Table& statistics, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       anchors_(ClientSizeOf(803, 395)) {
     setWindowTitle(QStringLiteral("统计表"));
     setFont(DesignedFont());
@@ -25,7 +25,7 @@ TStatisticsFrm::TStatisticsFrm(Table& statistics, QWidget* parent)
     Label1 = new QLabel(QStringLiteral("事件和替换:"), this);
     Label1->setGeometry(8, 6, 400, 14);
     model_ = new TableViewModel(statistics, this);
-    StatisticsGrd = MakeTableGrid(model_, this);
+    StatisticsGrd = new BatchGrid(model_, this);
     StatisticsGrd->setGeometry(8, 22, client.width() - 16, client.height() - 84);
     StatisticsGrd->setColumnWidth(0, 591);
     StatisticsGrd->setColumnWidth(1, 78);
@@ -81,7 +81,7 @@ void TStatisticsFrm::FormResize() {
     anchors_.Apply(size());
     const int w = OuterWidth(*this);
     CloseBtn->move(w / 2 - CloseBtn->width() / 2, CloseBtn->y());
-    const int room = StatisticsGrd->width() - StatisticsGrd->columnWidth(1) - StatisticsGrd->columnWidth(2) - 7 -
-                     StatisticsGrd->verticalScrollBar()->sizeHint().width();
+    const int room = StatisticsGrd->width() - StatisticsGrd->columnWidth(1) - StatisticsGrd->columnWidth(2) -
+                     7 - StatisticsGrd->verticalScrollBar()->sizeHint().width();
     StatisticsGrd->setColumnWidth(0, std::max(room, 20));
 }

@@ -7,7 +7,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class QTableView;
+class BatchGrid;
 class Table;
 class TableViewModel;
 class TSizeGrip;
@@ -23,7 +23,7 @@ public:
     void ShowStatistics();
 
     QLabel* Label1;
-    QTableView* StatisticsGrd;
+    BatchGrid* StatisticsGrd;
     QPushButton* CloseBtn;
     QCheckBox* DontShowThisAgainChk;
     TSizeGrip* SizeGrip1;

@@ -60,12 +60,12 @@ inline void CloseStrayModals() {
 
 // Acts on the next modal dialog of type T as soon as it is on screen, as a user would once it appears.
 // When none appears within a few seconds, whatever is modal is closed and *missed is set.
-template <class T>
-void WhenShown(std::function<void(T&)> act, bool* missed = nullptr) {
+template <class T> void WhenShown(std::function<void(T&)> act, bool* missed = nullptr) {
     auto* poll = new QTimer(qApp);
     auto ticks = std::make_shared<int>(0);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, ticks, act, missed] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            dialog && dialog->isVisible()) {
             poll->stop();
             poll->deleteLater();
             act(*dialog);

@@ -37,8 +37,7 @@ void Save(QWidget& window, const QString& name) {
     }
 }
 
-template <class T>
-void ShowAndSave(T& window, const QString& name) {
+template <class T> void ShowAndSave(T& window, const QString& name) {
     window.show();
     Save(window, name);
     window.hide();
@@ -92,16 +91,20 @@ int main(int argc, char** argv) {
         SaveGripStyles(d, *d.SizeGrip1);
         d.close();
     });
-    confirm.ConfirmReplacement(ToCodePage("<p>欢迎访问旧公司名称的网站.</p>\r\n<p>旧公司名称成立于 1998 年.</p>"), 11, 10,
-                               ToCodePage("新公司名称"), ToCodePage("/home/用户/文档/网站/index.htm"));
+    confirm.ConfirmReplacement(
+        ToCodePage("<p>欢迎访问旧公司名称的网站.</p>\r\n<p>旧公司名称成立于 1998 年.</p>"), 11, 10,
+        ToCodePage("新公司名称"), ToCodePage("/home/用户/文档/网站/index.htm"));
 
     WhenShown<TContinueFrm>([](TContinueFrm& d) {
         Save(d, QStringLiteral("TContinueFrm"));
         d.close();
     });
-    AskContinue(nullptr, ToCodePage("文件 \"/home/用户/文档/网站/logo.gif\" 看起来不是文本文件.\n\n您要在这个文件中进行替换吗?"),
-                ToCodePage("在这个文件进行替换"), ToCodePage("替换所有二进制文件"), ToCodePage("跳过这个文件"),
-                ToCodePage("全部取消"));
+    AskContinue(
+        nullptr,
+        ToCodePage(
+            "文件 \"/home/用户/文档/网站/logo.gif\" 看起来不是文本文件.\n\n您要在这个文件中进行替换吗?"),
+        ToCodePage("在这个文件进行替换"), ToCodePage("替换所有二进制文件"), ToCodePage("跳过这个文件"),
+        ToCodePage("全部取消"));
 
     Table fileList = MakeFileListTable();
     std::vector<std::vector<std::string>> rows;

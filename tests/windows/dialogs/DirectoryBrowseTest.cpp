@@ -79,7 +79,8 @@ private slots:
 
     void setFolderSelectsTheFolderTrimmed() {
         TDirectoryBrowseFrm browser(boxes_);
-        browser.SetFolder(Bytes(QStringLiteral("  ") + Path(QStringLiteral("a/.hidden/d")) + QStringLiteral(" ")));
+        browser.SetFolder(
+            Bytes(QStringLiteral("  ") + Path(QStringLiteral("a/.hidden/d")) + QStringLiteral(" ")));
         QCOMPARE(browser.GetFolder(), Bytes(Path(QStringLiteral("a/.hidden/d"))));
         browser.show();
         QVERIFY(browser.OkBtn->isEnabled());
@@ -136,7 +137,8 @@ private slots:
         browser.exec();
         QVERIFY(stayedOpen);
         QCOMPARE(boxes_.Texts(),
-                 QStringList{QStringLiteral("\"文件夹\" 中有 GB2312 代码页中没有的字符, 不能保存. 请去掉或换掉这些字符.")});
+                 QStringList{QStringLiteral(
+                     "\"文件夹\" 中有 GB2312 代码页中没有的字符, 不能保存. 请去掉或换掉这些字符.")});
     }
 
     void browseFromTheFolderDialog() {

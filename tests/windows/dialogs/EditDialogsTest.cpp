@@ -130,7 +130,8 @@ private slots:
         QVERIFY(!EditStringPair(strings, batch.Strings, 1));
 
         for (auto [now, was] : {std::pair{&batch.Directories, &before.Directories},
-                                {&batch.FileTypes, &before.FileTypes}, {&batch.Strings, &before.Strings}})
+                                {&batch.FileTypes, &before.FileTypes},
+                                {&batch.Strings, &before.Strings}})
             for (int row = 0; row < was->RowCount(); ++row)
                 QCOMPARE(now->Row(row), was->Row(row));
         QVERIFY(boxes_.Shown.empty());
@@ -164,20 +165,24 @@ private slots:
         QTest::addColumn<QString>("stored");
         const QString dir = folder_.path();
         QTest::newRow("blanks around a folder are trimmed")
-            << QStringLiteral("  \t") + dir + QStringLiteral("   ") << QList<int>() << QStringList() << true << dir;
+            << QStringLiteral("  \t") + dir + QStringLiteral("   ") << QList<int>() << QStringList() << true
+            << dir;
         QTest::newRow("a folder of blanks is refused")
-            << QStringLiteral("    ") << QList<int>() << QStringList{QStringLiteral("没有输入文件夹. 请指定已有文件夹以便查找文件.")}
-            << false << QString();
+            << QStringLiteral("    ") << QList<int>()
+            << QStringList{QStringLiteral("没有输入文件夹. 请指定已有文件夹以便查找文件.")} << false
+            << QString();
         QTest::newRow("a missing folder answered no stays open")
             << QStringLiteral(" /no/such/folder ") << QList<int>{1}
-            << QStringList{QStringLiteral("文件夹 \"/no/such/folder\" 并不存在.\n\n您一定要继续吗?")} << false << QString();
+            << QStringList{QStringLiteral("文件夹 \"/no/such/folder\" 并不存在.\n\n您一定要继续吗?")} << false
+            << QString();
         QTest::newRow("a missing folder answered yes is taken")
             << QStringLiteral("/no/such/folder") << QList<int>{0}
             << QStringList{QStringLiteral("文件夹 \"/no/such/folder\" 并不存在.\n\n您一定要继续吗?")} << true
             << QStringLiteral("/no/such/folder");
         QTest::newRow("a character outside the code page is refused")
             << dir + QStringLiteral("/\U0001F600") << QList<int>()
-            << QStringList{QStringLiteral("\"文件夹\" 中有 GB2312 代码页中没有的字符, 不能保存. 请去掉或换掉这些字符.")}
+            << QStringList{QStringLiteral(
+                   "\"文件夹\" 中有 GB2312 代码页中没有的字符, 不能保存. 请去掉或换掉这些字符.")}
             << false << QString();
     }
     void folderChecksOnOk() {
@@ -236,8 +241,8 @@ private slots:
         QTest::newRow("an upper-case C ticks nothing") << "C" << false << false << false << "";
         QTest::newRow("an unknown letter ticks nothing") << "x" << false << false << false << "";
         QTest::newRow("any order, written back in order") << "wxnc" << true << true << true << "cnw";
-        QTest::newRow("only the first 255 characters count") << QString(255, QLatin1Char('x')) + "c" << false
-                                                             << false << false << "";
+        QTest::newRow("only the first 255 characters count")
+            << QString(255, QLatin1Char('x')) + "c" << false << false << false << "";
     }
     void optionLettersFromAndToCells() {
         QFETCH(QString, cell);
@@ -337,10 +342,10 @@ private slots:
         if (accepted)
             QVERIFY(boxes_.Shown.empty());
         else
-            QCOMPARE(boxes_.Texts(), QStringList{typed.isEmpty()
-                                                     ? QStringLiteral("没有指定要 \"查找\" 的字符串.")
-                                                     : QStringLiteral("\"查找\" 中有 GB2312 代码页中没有的字符, "
-                                                                      "不能保存. 请去掉或换掉这些字符.")});
+            QCOMPARE(boxes_.Texts(),
+                     QStringList{typed.isEmpty() ? QStringLiteral("没有指定要 \"查找\" 的字符串.")
+                                                 : QStringLiteral("\"查找\" 中有 GB2312 代码页中没有的字符, "
+                                                                  "不能保存. 请去掉或换掉这些字符.")});
     }
 
     void aPastedMegabyteIsKeptWhole() {
@@ -390,7 +395,8 @@ private slots:
         dirs.resize(800, dirs.height());
         QCOMPARE(dirs.OkBtn->x(), (800 + 8) / 2 - dirs.OkBtn->width() - 2);
         QCOMPARE(dirs.CancelBtn->x(), (800 + 8) / 2 + 2);
-        QCOMPARE(dirs.width() - dirs.Button1->x(), 496 - 8 - 405); // the browse button keeps to the right edge
+        QCOMPARE(dirs.width() - dirs.Button1->x(),
+                 496 - 8 - 405); // the browse button keeps to the right edge
         QCOMPARE(dirs.DirEdt->width(), 390 + 800 - (496 - 8));
 
         TEditStringsFrm strings(boxes_);

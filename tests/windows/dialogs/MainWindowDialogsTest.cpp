@@ -61,8 +61,8 @@ private slots:
         for (QObject* child : w.children())
             if (qobject_cast<QDialog*>(child))
                 made << child;
-        const QList<QObject*> order{w.EditDirsFrm,     w.EditFileTypeFrm,   w.EditStringsFrm,
-                                    w.FileListFrm,     w.ReplaceConfirmFrm, w.StatisticsFrm};
+        const QList<QObject*> order{w.EditDirsFrm, w.EditFileTypeFrm,   w.EditStringsFrm,
+                                    w.FileListFrm, w.ReplaceConfirmFrm, w.StatisticsFrm};
         QCOMPARE(made.mid(0, order.size()), order);
     }
 

@@ -112,14 +112,19 @@ private slots:
         QTest::addColumn<int>("foundAt");
         QTest::addColumn<QString>("replaced");
         QTest::addColumn<int>("replacementAt");
-        QTest::newRow("in the middle") << "one two three" << 4 << 3 << "2" << "one two three" << 4 << "one 2 three" << 4;
+        QTest::newRow("in the middle") << "one two three" << 4 << 3 << "2"
+                                       << "one two three" << 4 << "one 2 three" << 4;
         QTest::newRow("Chinese before it counts in characters, not bytes")
-            << "甲乙 two 丙" << 5 << 3 << "二" << "甲乙 two 丙" << 3 << "甲乙 二 丙" << 3;
-        QTest::newRow("a line break before it is one character")
-            << "a\r\nb\r\nc" << 3 << 1 << "B" << "a\nb\nc" << 2 << "a\nB\nc" << 2;
-        QTest::newRow("at the start") << "xyz" << 0 << 1 << "XX" << "xyz" << 0 << "XXyz" << 0;
-        QTest::newRow("at the end") << "xyz" << 2 << 1 << "ZZ" << "xyz" << 2 << "xyZZ" << 2;
-        QTest::newRow("replaced by nothing") << "a-b" << 1 << 1 << "" << "a-b" << 1 << "ab" << -1;
+            << "甲乙 two 丙" << 5 << 3 << "二"
+            << "甲乙 two 丙" << 3 << "甲乙 二 丙" << 3;
+        QTest::newRow("a line break before it is one character") << "a\r\nb\r\nc" << 3 << 1 << "B"
+                                                                 << "a\nb\nc" << 2 << "a\nB\nc" << 2;
+        QTest::newRow("at the start") << "xyz" << 0 << 1 << "XX"
+                                      << "xyz" << 0 << "XXyz" << 0;
+        QTest::newRow("at the end") << "xyz" << 2 << 1 << "ZZ"
+                                    << "xyz" << 2 << "xyZZ" << 2;
+        QTest::newRow("replaced by nothing") << "a-b" << 1 << 1 << ""
+                                             << "a-b" << 1 << "ab" << -1;
     }
     void confirmationShowsBothSpans() {
         QFETCH(QString, context);
@@ -152,7 +157,8 @@ private slots:
         QCOMPARE(foundText, found);
         QCOMPARE(replacedText, replaced);
         QCOMPARE(red.Start, foundAt);
-        QCOMPARE(red.Text, found.mid(foundAt, QString::fromStdString(ToUtf8(bytes.substr(offset, length))).size()));
+        QCOMPARE(red.Text,
+                 found.mid(foundAt, QString::fromStdString(ToUtf8(bytes.substr(offset, length))).size()));
         QCOMPARE(green.Start, replacementAt);
         QCOMPARE(green.Text, replacement);
         QVERIFY(red.OthersPlain);
@@ -238,10 +244,10 @@ private slots:
         QTest::addColumn<long long>("replacements");
         using F = TReplaceConfirmFrm;
         QTest::newRow("yes and no each for one occurrence")
-            << std::vector<ConfirmButton>{&F::YesBtn, &F::NoBtn, &F::YesBtn, &F::NoBtn, &F::NoBtn} << "b a b a a" << 5
-            << false << 2LL;
-        QTest::newRow("yes to all asks no more") << std::vector<ConfirmButton>{&F::NoBtn, &F::YesToAllBtn}
-                                                 << "a b b b b" << 2 << false << 4LL;
+            << std::vector<ConfirmButton>{&F::YesBtn, &F::NoBtn, &F::YesBtn, &F::NoBtn, &F::NoBtn}
+            << "b a b a a" << 5 << false << 2LL;
+        QTest::newRow("yes to all asks no more")
+            << std::vector<ConfirmButton>{&F::NoBtn, &F::YesToAllBtn} << "a b b b b" << 2 << false << 4LL;
         QTest::newRow("cancel stops the run and keeps what was replaced")
             << std::vector<ConfirmButton>{&F::YesBtn, &F::CancelBtn} << "b a a a a" << 2 << true << 1LL;
     }

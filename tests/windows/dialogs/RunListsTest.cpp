@@ -2,6 +2,7 @@
 
 #include "engine/RunTables.h"
 #include "platform/CodePage.h"
+#include "shell/BatchGrid.h"
 #include "shell/FileList.h"
 #include "shell/Statistics.h"
 #include "shell/TableViewModel.h"
@@ -66,8 +67,8 @@ private slots:
         });
         QVERIFY(window.ReviewFileList(false));
         QCOMPARE(captionAfterRemoval, QStringLiteral("已找到文件: 4"));
-        QCOMPARE(PathsOf(files), (QStringList{"/data/file1.txt", "/data/file2.txt", "/data/file4.txt",
-                                              "/data/file5.txt"}));
+        QCOMPARE(PathsOf(files),
+                 (QStringList{"/data/file1.txt", "/data/file2.txt", "/data/file4.txt", "/data/file5.txt"}));
         QCOMPARE(selectedAfterRemoval, 2); // the next file moved up into its place
     }
 
@@ -216,8 +217,9 @@ private slots:
         window.resize(900 - 8, 500 - 27);
         QCOMPARE(window.OkBtn->x(), 900 / 2 - window.OkBtn->width() - 2);
         QCOMPARE(window.FileListGrd->columnWidth(1), 139);
-        QCOMPARE(window.FileListGrd->columnWidth(0), window.FileListGrd->width() - 139 - 6 -
-                                                         window.FileListGrd->verticalScrollBar()->sizeHint().width());
+        QCOMPARE(window.FileListGrd->columnWidth(0),
+                 window.FileListGrd->width() - 139 - 6 -
+                     window.FileListGrd->verticalScrollBar()->sizeHint().width());
         QCOMPARE(window.FileListGrd->verticalHeader()->defaultSectionSize(), 16);
     }
 

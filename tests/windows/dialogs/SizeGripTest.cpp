@@ -62,7 +62,11 @@ std::map<std::pair<int, int>, QRgb> ExpectedCorner(const QWidget& target, TSizeG
                 for (int i = 0; i < d; ++i)
                     expected[{r - d + i, b - 1 - i}] = colour;
     } else {
-        for (auto [x, y] : {std::pair{r - 4, b - 12}, {r - 8, b - 8}, {r - 4, b - 8}, {r - 12, b - 4}, {r - 8, b - 4},
+        for (auto [x, y] : {std::pair{r - 4, b - 12},
+                            {r - 8, b - 8},
+                            {r - 4, b - 8},
+                            {r - 12, b - 4},
+                            {r - 8, b - 4},
                             {r - 4, b - 4}}) {
             expected[{x, y}] = expected[{x + 1, y}] = expected[{x, y + 1}] = c.Shadow;
             expected[{x + 1, y + 1}] = c.Middle;
@@ -206,7 +210,7 @@ private slots:
         TFileListFrm files(fileList);
         TStatisticsFrm stats(statistics);
         const std::pair<QWidget*, TSizeGrip*> dialogs[] = {
-            {&dirs, dirs.SizeGrip1},       {&types, types.SizeGrip1}, {&strings, strings.SizeGrip1},
+            {&dirs, dirs.SizeGrip1},       {&types, types.SizeGrip1},     {&strings, strings.SizeGrip1},
             {&browser, browser.SizeGrip1}, {&confirm, confirm.SizeGrip1}, {&files, files.SizeGrip1},
             {&stats, stats.SizeGrip1}};
         for (const auto& [dialog, grip] : dialogs) {
