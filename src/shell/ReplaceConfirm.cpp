@@ -36,13 +36,19 @@ QTextEdit* MakeView(QWidget* parent) {
     return view;
 }
 
-// A piece of the context as the view shows it: every kind of line break as one break, and NUL bytes,
-// which a text view cannot show, as blanks.
+// Laying out a line costs time by its length: a piece longer than this shows its two ends around "…"
+// (an occurrence of a pasted megabyte would otherwise hold the dialog up for seconds).
+constexpr qsizetype kLongestPiece = 64 * 1024;
+
+// A piece of the context as the view shows it: every kind of line break as one break, NUL bytes, which
+// a text view cannot show, as blanks, and a very long piece abridged.
 QString ShownPiece(std::string_view bytes) {
     QString text = ShownText(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     text.replace(QChar(0), QLatin1Char(' '));
+    if (text.size() > kLongestPiece)
+        text = text.left(kLongestPiece / 2) + QChar(0x2026) + text.right(kLongestPiece / 2);
     return text;
 }
 

@@ -16,8 +16,8 @@
 
 namespace {
 
-// The characters of a view drawn in a colour, and where they start; every other character must be
-// black and regular.
+// The characters of a view drawn in a colour, and where they start (line breaks, having no format of
+// their own, are left out); every other character must be black and regular.
 struct Span {
     int Start = -1;
     QString Text;
@@ -26,21 +26,18 @@ struct Span {
 
 Span SpanOf(QTextEdit* view, const QColor& colour) {
     Span span;
-    QTextDocument* document = view->document();
-    const QString all = document->toPlainText();
-    for (int position = 0; position < all.size(); ++position) {
-        if (all[position] == QLatin1Char('\n'))
-            continue; // a line break has no format of its own
-        QTextCursor cursor(document);
-        cursor.setPosition(position);
-        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
-        const QTextCharFormat format = cursor.charFormat();
-        if (format.foreground().color() == colour && format.fontWeight() == QFont::Bold) {
-            if (span.Start < 0)
-                span.Start = position;
-            span.Text += all[position];
-        } else if (format.foreground().color() != QColor(Qt::black) || format.fontWeight() == QFont::Bold) {
-            span.OthersPlain = false;
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.foreground().color() == colour && format.fontWeight() == QFont::Bold) {
+                if (span.Start < 0)
+                    span.Start = fragment.position();
+                span.Text += fragment.text();
+            } else if (format.foreground().color() != QColor(Qt::black) ||
+                       format.fontWeight() == QFont::Bold) {
+                span.OthersPlain = false;
+            }
         }
     }
     return span;
@@ -165,6 +162,22 @@ private slots:
         QVERIFY(green.OthersPlain);
         QVERIFY(caretAtStart);
         QCOMPARE(fileShown, QStringLiteral("/文件/a.txt"));
+    }
+
+    void aMegabyteOccurrenceIsShownByItsEnds() {
+        const std::string occurrence = "<" + std::string(1 << 20, 'x') + ">";
+        TReplaceConfirmFrm dialog;
+        Span red;
+        WhenShown<TReplaceConfirmFrm>([&](TReplaceConfirmFrm& d) {
+            red = SpanOf(d.FoundWhatEdt, QColor(255, 0, 0));
+            d.close();
+        });
+        dialog.ConfirmReplacement("a " + occurrence + " b", 2, occurrence.size(), "y", "f");
+        QCOMPARE(red.Start, 2);
+        QCOMPARE(red.Text.size(), 64 * 1024 + 1);
+        QVERIFY(red.Text.startsWith(QStringLiteral("<xxx")));
+        QVERIFY(red.Text.endsWith(QStringLiteral("xxx>")));
+        QCOMPARE(red.Text[32 * 1024], QChar(0x2026));
     }
 
     void eachAnswerOfTheConfirmation_data() {
