@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -40,6 +41,32 @@ std::optional<long long> CellNumberOf(std::string_view name) {
     if (number >= (1ull << 62))
         return std::nullopt;
     return static_cast<long long>(number);
+}
+
+// Names compare as the INI file compares them, the ASCII letters' case ignored.
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if ((a[i] >= 'A' && a[i] <= 'Z' ? a[i] | 0x20 : a[i]) != (b[i] >= 'A' && b[i] <= 'Z' ? b[i] | 0x20 : b[i]))
+            return false;
+    return true;
+}
+
+bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+    return std::any_of(names.begin(), names.end(), [&](std::string_view known) { return SameName(name, known); });
+}
+
+// The keys that loading reads: a file's other keys and sections are never held in memory, so that a
+// file of millions of them costs no more than one without them.
+bool IsDefinitionKey(std::string_view section, std::string_view key) {
+    if (SameName(section, OptionsSection))
+        return IsOneOf(key, {"PreserveDateTime", "BinaryFiles", "ReadOnlyFiles", "SetArchiveAttribute", "Backup",
+                             "BackupFolder", "BackupPrefix", "BackupSuffix", "ShowFileList", "PromptEachReplace",
+                             "ShowFinalStats"});
+    if (!IsOneOf(section, {"Directories", "FileTypes", "ExcludeFileTypes", "Strings"}))
+        return false;
+    return IsOneOf(key, {"GridWidth", "GridHeight"}) || CellNumberOf(key).has_value();
 }
 
 // The two file modes: above the last choice means the last choice, below 0 means no choice.
@@ -88,6 +115,7 @@ void ReadTableSection(const IniFile& ini, Table& table, std::string_view section
         const std::string* Value;
     };
     std::vector<CellValue> cells;
+    cells.reserve(ini.KeysOf(section).size());
     for (const IniKey& key : ini.KeysOf(section)) {
         const std::optional<long long> number = CellNumberOf(key.Name);
         if (!number)
@@ -106,7 +134,11 @@ void ReadTableSection(const IniFile& ini, Table& table, std::string_view section
     std::sort(cells.begin(), cells.end(),
               [](const CellValue& a, const CellValue& b) { return a.Entry < b.Entry; });
 
+    std::size_t entries = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        entries += i == 0 || cells[i].Entry != cells[i - 1].Entry;
     std::vector<std::vector<std::string>> rows;
+    rows.reserve(entries);
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i == 0 || cells[i].Entry != cells[i - 1].Entry)
             rows.emplace_back(table.ColCount());
@@ -176,5 +208,8 @@ void LoadDefinitionFile(BatchDefinition& batch, const std::string& path) {
     std::string text;
     if (ReadWholeFile(path, text, MaxDefinitionFileBytes) != ReadResult::Ok)
         text.clear();
-    ReadDefinition(IniFile::Parse(text), batch);
+    const IniFile ini = IniFile::Parse(text, IsDefinitionKey);
+    // The keys hold copies of what they need: the file's bytes are given back before the tables grow.
+    std::string().swap(text);
+    ReadDefinition(ini, batch);
 }

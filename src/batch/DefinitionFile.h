@@ -12,9 +12,9 @@
 
 // Larger files are not loaded, and a batch that would make a larger file is not saved, so that
 // whatever a save writes a load reads back. Far beyond any batch typed by hand (find and replace
-// texts of megabytes fit), and small enough that a hostile file of tiny keys costs some hundreds of
-// megabytes of memory at worst.
-constexpr std::uint64_t MaxDefinitionFileBytes = 16ull << 20;
+// texts of megabytes fit), and small enough that the worst a hostile file can do (a table entry for
+// every short line, each entry a row of the table) stays near 125 MB of memory.
+constexpr std::uint64_t MaxDefinitionFileBytes = 8ull << 20;
 
 // Writes the batch to the file at path, replacing any earlier file only once the new one is complete.
 // Gives the empty text on success, otherwise the error text "无法写入 " + path; the old file is then

@@ -1,7 +1,9 @@
 #include "IniFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -43,11 +45,28 @@ int HexDigitValue(char c) {
     return -1;
 }
 
-} // namespace
+// FNV-1a over the name with the ASCII letters' case folded, as names compare.
+std::uint64_t FoldedHash(std::string_view name) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(FoldAscii(c));
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
 
-IniFile IniFile::Parse(std::string_view text) {
-    IniFile ini;
-    Section* current = nullptr;
+bool FoldedEqual(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
+    return true;
+}
+
+// The lines of INI text that matter: section lines and key lines, with names trimmed.
+template <typename OnSection, typename OnKey>
+void ForEachIniLine(std::string_view text, OnSection onSection, OnKey onKey) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.find_first_of("\r\n", pos);
@@ -64,20 +83,68 @@ IniFile IniFile::Parse(std::string_view text) {
         if (!content.empty() && content.front() == '[') {
             const std::size_t close = content.find(']');
             if (close != std::string_view::npos)
-                current = &ini.SectionForWriting(TrimBlanks(content.substr(1, close - 1)));
+                onSection(TrimBlanks(content.substr(1, close - 1)));
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (current == nullptr || equals == std::string_view::npos)
+        if (equals == std::string_view::npos)
             continue;
         const std::string_view name = TrimBlanks(line.substr(0, equals));
-        if (name.empty())
-            continue;
-        bool added = false;
-        std::string& value = ValueSlot(*current, name, added);
-        if (added)
-            value = line.substr(equals + 1);
+        if (!name.empty())
+            onKey(name, line.substr(equals + 1));
     }
+}
+
+} // namespace
+
+IniFile IniFile::Parse(std::string_view text, KeyFilter keep) {
+    // The keys each section keeps are counted first, so that every section is given room for exactly
+    // its keys at once instead of growing to twice that.
+    std::unordered_map<std::string, std::size_t> keysPerSection;
+    std::size_t* counted = nullptr;
+    std::string_view countedName;
+    bool inSection = false;
+    ForEachIniLine(
+        text,
+        [&](std::string_view name) {
+            inSection = true;
+            countedName = name;
+            counted = nullptr;
+        },
+        [&](std::string_view name, std::string_view) {
+            if (!inSection || (keep != nullptr && !keep(countedName, name)))
+                return;
+            if (counted == nullptr)
+                counted = &keysPerSection[Folded(countedName)];
+            ++*counted;
+        });
+
+    IniFile ini;
+    Section* current = nullptr;
+    std::string_view currentName;
+    inSection = false;
+    ForEachIniLine(
+        text,
+        [&](std::string_view name) {
+            inSection = true;
+            currentName = name;
+            current = keep == nullptr ? &ini.SectionForWriting(name) : nullptr;
+            if (current != nullptr && current->Keys.empty())
+                current->Reserve(keysPerSection[Folded(name)]);
+        },
+        [&](std::string_view name, std::string_view value) {
+            if (!inSection || (keep != nullptr && !keep(currentName, name)))
+                return;
+            if (current == nullptr) {
+                current = &ini.SectionForWriting(currentName);
+                if (current->Keys.empty())
+                    current->Reserve(keysPerSection[Folded(currentName)]);
+            }
+            bool added = false;
+            std::string& slot = ValueSlot(*current, name, added);
+            if (added)
+                slot = value;
+        });
     return ini;
 }
 
@@ -121,20 +188,56 @@ IniFile::Section& IniFile::SectionForWriting(std::string_view name) {
     return sections_[found->second];
 }
 
+std::size_t IniFile::Section::Position(std::string_view name) const {
+    if (Slots.empty())
+        return Keys.size();
+    const std::size_t mask = Slots.size() - 1;
+    for (std::size_t slot = FoldedHash(name) & mask; Slots[slot] != 0; slot = (slot + 1) & mask)
+        if (FoldedEqual(Keys[Slots[slot] - 1].Name, name))
+            return Slots[slot] - 1;
+    return Keys.size();
+}
+
+void IniFile::Section::Reserve(std::size_t keys) {
+    Keys.reserve(keys);
+    // At most half the slots in use keeps the probes short.
+    std::size_t slots = 8;
+    while (slots < keys * 2)
+        slots *= 2;
+    if (slots <= Slots.size())
+        return;
+    Slots.assign(slots, 0);
+    const std::size_t mask = slots - 1;
+    for (std::size_t position = 0; position < Keys.size(); ++position) {
+        std::size_t slot = FoldedHash(Keys[position].Name) & mask;
+        while (Slots[slot] != 0)
+            slot = (slot + 1) & mask;
+        Slots[slot] = static_cast<std::uint32_t>(position + 1);
+    }
+}
+
 std::string& IniFile::ValueSlot(Section& section, std::string_view name, bool& added) {
-    const auto [found, isNew] = section.Index.try_emplace(Folded(name), section.Keys.size());
-    if (isNew)
-        section.Keys.push_back(IniKey{std::string(name), {}});
-    added = isNew;
-    return section.Keys[found->second].Value;
+    const std::size_t found = section.Position(name);
+    added = found == section.Keys.size();
+    if (!added)
+        return section.Keys[found].Value;
+    if ((section.Keys.size() + 1) * 2 > section.Slots.size())
+        section.Reserve(std::max<std::size_t>(section.Keys.size() * 2, 4));
+    section.Keys.push_back(IniKey{std::string(name), {}});
+    const std::size_t mask = section.Slots.size() - 1;
+    std::size_t slot = FoldedHash(name) & mask;
+    while (section.Slots[slot] != 0)
+        slot = (slot + 1) & mask;
+    section.Slots[slot] = static_cast<std::uint32_t>(section.Keys.size());
+    return section.Keys.back().Value;
 }
 
 const std::string* IniFile::Find(std::string_view section, std::string_view key) const {
     const Section* found = FindSection(section);
     if (found == nullptr)
         return nullptr;
-    const auto position = found->Index.find(Folded(key));
-    return position == found->Index.end() ? nullptr : &found->Keys[position->second].Value;
+    const std::size_t position = found->Position(key);
+    return position == found->Keys.size() ? nullptr : &found->Keys[position].Value;
 }
 
 std::span<const IniKey> IniFile::KeysOf(std::string_view section) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,7 +25,12 @@ public:
     // "=" exactly as it stands, blanks and quotes included, so that whatever Serialise wrote comes
     // back unchanged. Other lines are ignored. A repeated section continues the first one, and of a
     // repeated key the first value counts, as Windows reads such files.
-    static IniFile Parse(std::string_view text);
+    //
+    // With a filter, only the keys for which it gives true are kept (given the section's and the key's
+    // names), and a section is kept only when it keeps a key: so that a reader that wants a few keys
+    // holds no more than those, whatever else a file holds.
+    using KeyFilter = bool (*)(std::string_view section, std::string_view key);
+    static IniFile Parse(std::string_view text, KeyFilter keep = nullptr);
 
     // The sections and keys in order, one "name=value" per line, every line ended by CR LF.
     // Nothing when a name or value holds a line break, since no reader could bring it back whole.
@@ -49,10 +55,15 @@ public:
     bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
 
 private:
+    // The keys of a section in file order, found by name through an open-addressing table of their
+    // positions (a few bytes per key, so that a file of millions of keys stays small in memory).
     struct Section {
         std::string Name;
         std::vector<IniKey> Keys;
-        std::unordered_map<std::string, std::size_t> Index; // folded name -> position in Keys
+        std::vector<std::uint32_t> Slots; // position in Keys + 1, or 0 for a free slot
+
+        std::size_t Position(std::string_view name) const; // of the key of that name, or Keys.size()
+        void Reserve(std::size_t keys);
     };
 
     const Section* FindSection(std::string_view name) const;
