@@ -124,6 +124,20 @@ private slots:
         QCOMPARE(browser.GetFolder(), std::string());
     }
 
+    void aRightClickSelectsAnEntry() {
+        TDirectoryBrowseFrm browser(boxes_);
+        browser.SetFolder(Bytes(Path(QStringLiteral("a"))));
+        browser.show();
+        QTreeView* tree = browser.ShellTreeView;
+        tree->expand(tree->currentIndex());
+        const QModelIndex c = browser.Folders->IndexOfPath(Path(QStringLiteral("a/c")));
+        tree->scrollTo(c);
+        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        QTRY_VERIFY(tree->visualRect(c).isValid());
+        QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->visualRect(c).center());
+        QCOMPARE(browser.GetFolder(), Bytes(Path(QStringLiteral("a/c"))));
+    }
+
     void aFolderNameOutsideTheCodePageIsRefused() {
         QVERIFY(QDir(root_.path()).mkpath(QStringLiteral("\U0001F600")));
         TDirectoryBrowseFrm browser(boxes_);
