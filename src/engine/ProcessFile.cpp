@@ -97,6 +97,12 @@ void BatchEngine::ProcessFile(const std::string& path) {
     long long replacements = 0;
     const BatchOptions& options = batch_.Options;
 
+    // An interrupted earlier run may have left a file half-written in place under its journal: it is put
+    // back before the file is read, and stray temporary files go, here and where a link leads.
+    CleanFolderOnce(FolderPart(path));
+    if (const std::string target = LinkTargetFolder(path); !target.empty())
+        CleanFolderOnce(target);
+
     std::string buffer;
     if (ReadWholeFile(path, buffer, LargestReadableFile()) != ReadResult::Ok)
         return;
@@ -144,10 +150,8 @@ void BatchEngine::ProcessFile(const std::string& path) {
 
     if (proceed && options.Backup != BackupMode::None && !SettleWrites())
         return;
-    if (proceed) {
-        CleanFolderOnce(FolderPart(path));
+    if (proceed)
         proceed = MakeBackup(path);
-    }
 
     std::optional<FileAttributes> attributes;
     if (proceed) {
@@ -247,8 +251,11 @@ bool BatchEngine::MakeBackup(const std::string& path) {
         const std::string base = WithoutTrailingSeparator(folder + folderName);
         std::string chosen = base;
         for (int number = 1; FolderExists(chosen) && !state_.BackupFoldersMade.count(UpperCaseAscii(chosen));
-             ++number)
+             ++number) {
+            // Backup folders of earlier runs are passed over, but not the leftovers of a copy cut short.
+            CleanFolderOnce(WithTrailingSeparator(chosen));
             chosen = base + ZeroPad(number, 3);
+        }
         CreateFolderWithParents(chosen);
         state_.BackupFoldersMade.insert(UpperCaseAscii(chosen));
         CleanFolderOnce(WithTrailingSeparator(chosen));

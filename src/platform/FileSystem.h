@@ -106,6 +106,10 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 // (links resolved, no "." or ".." parts, no trailing separator except at the root); empty if missing.
 std::string CanonicalFolderPath(const std::string& path);
 
+// For a link to a file, the folder of the file it points to (ending in the separator), where a rewrite
+// of it works; empty for anything that is not a link.
+std::string LinkTargetFolder(const std::string& path);
+
 // Cleans up after rewrites and copies that were interrupted (the program killed, the machine down) in a
 // folder: removes the temporary files they left, and where a write in place of a hard-linked file was
 // cut short, puts the old contents, mode and time back from its journal copy and removes the journal.

@@ -53,3 +53,16 @@ std::string CanonicalFolderPath(const std::string& path) {
         return {};
     return NameFromDisk(resolved.get());
 }
+
+std::string LinkTargetFolder(const std::string& path) {
+    const std::string native = NativePath(path);
+    struct stat status {};
+    if (native.empty() || ::lstat(native.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+        return {};
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(native.c_str(), nullptr), &std::free);
+    if (!resolved)
+        return {};
+    std::string target = resolved.get();
+    target.erase(target.rfind('/') + 1);
+    return NameFromDisk(target);
+}
