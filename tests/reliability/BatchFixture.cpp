@@ -79,6 +79,9 @@ void BatchFixture::Create() {
     entries_.clear();
     std::filesystem::create_directories(DataFolder() + "/sub");
     std::filesystem::create_directories(OutsideFolder());
+    // Where the program keeps its settings in these runs (its runtime folder must be the user's alone).
+    std::filesystem::create_directories(root_ + "/home/runtime");
+    std::filesystem::permissions(root_ + "/home/runtime", std::filesystem::perms::owner_all);
 
     const int special = options_.WithLinks ? 2 : 0;
     const int plain = std::max(options_.Files - special, 0);

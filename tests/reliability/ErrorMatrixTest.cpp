@@ -225,6 +225,8 @@ void Judge(const BatchFixture& fixture, const std::vector<FileState>& before, co
         figures.Problems.push_back(where + ": " + problem);
 }
 
+// Run by the driver: every case ends in a message or question, at which the program, unattended, would
+// wait for the user.
 TEST(ErrorMatrix, AFailedCallNeverCostsTheOriginalAndStopsTheRun) {
     if (!CanTraceSystemCalls())
         GTEST_SKIP() << "strace is missing or may not trace here";

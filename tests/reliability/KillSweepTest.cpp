@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -57,9 +60,23 @@ std::string FirstProblems(const std::vector<std::string>& problems, std::size_t 
     return text;
 }
 
+using Command = std::function<std::vector<std::string>(const std::string& definition)>;
+
+Command CommandOf(Runner runner) {
+    return [runner](const std::string& definition) { return RunCommand(definition, runner); };
+}
+
+// The sweep kills the test driver unless SORVANE_KILL_SWEEP_RUNNER=program asks for the program, whose
+// start-up (Qt, fonts, settings) makes several times as many calls.
+Runner SweepRunner() {
+    const char* chosen = std::getenv("SORVANE_KILL_SWEEP_RUNNER");
+    return chosen != nullptr && std::string(chosen) == "program" ? PreferredRunner() : Runner::Driver;
+}
+
 // Runs the batch once more, to its end, and checks what it left.
-void RunAgainAndCheck(const BatchFixture& fixture, const std::string& where, bool backups, Sweep& sweep) {
-    const ProcessOutcome again = RunProcess(UnattendedRunCommand(fixture.Definition()));
+void RunAgainAndCheck(const BatchFixture& fixture, Runner runner, const std::string& where, bool backups,
+                      Sweep& sweep) {
+    const ProcessOutcome again = RunProcess(RunCommand(fixture.Definition(), runner));
     std::vector<std::string> problems = ProblemsAfterCompleteRun(fixture, backups);
     if (!again.Exited || again.ExitCode != 0 || !again.Errors.empty())
         problems.push_back("the next run did not end cleanly: " + again.Errors);
@@ -67,12 +84,13 @@ void RunAgainAndCheck(const BatchFixture& fixture, const std::string& where, boo
 }
 
 // Kills the run once at every system call it makes, each time on a fresh copy of the batch.
-SweepFigures KillAtEveryCall(const FixtureOptions& options, const std::vector<std::string>& flags,
-                             bool checkNextRun) {
+// With a runner, each kill is followed by a complete run that must mend and finish everything.
+SweepFigures KillAtEveryCall(const FixtureOptions& options, const Command& command,
+                             std::optional<Runner> checkNextRunWith) {
     ScratchFolder counting("kill-count");
     BatchFixture model(counting.Path(), options);
     model.Create();
-    const auto counts = CountSystemCalls(UnattendedRunCommand(model.Definition(), flags), counting.Path("trace.log"));
+    const auto counts = CountSystemCalls(command(model.Definition()), counting.Path("trace.log"));
     std::vector<std::pair<std::string, int>> cases;
     for (const auto& [call, count] : counts)
         for (int occurrence = 1; occurrence <= count; ++occurrence)
@@ -87,14 +105,13 @@ SweepFigures KillAtEveryCall(const FixtureOptions& options, const std::vector<st
         const auto& [call, occurrence] = cases[index];
         BatchFixture fixture(folders[worker]->Path(), options);
         fixture.Create();
-        const ProcessOutcome outcome =
-            RunProcess(KilledAtCall(UnattendedRunCommand(fixture.Definition(), flags), call, occurrence));
+        const ProcessOutcome outcome = RunProcess(KilledAtCall(command(fixture.Definition()), call, occurrence));
         const bool killed = !outcome.Exited && outcome.Signal == SIGKILL;
         sweep.Count(killed);
         const std::string where = "killed at " + call + " #" + std::to_string(occurrence);
         sweep.Record(where, ProblemsAfterKill(fixture), true);
-        if (checkNextRun)
-            RunAgainAndCheck(fixture, where, options.Options.Backup != BackupMode::None, sweep);
+        if (checkNextRunWith)
+            RunAgainAndCheck(fixture, *checkNextRunWith, where, options.Options.Backup != BackupMode::None, sweep);
     });
     return sweep.Figures();
 }
@@ -113,7 +130,10 @@ TEST_F(KillSweep, CatchesAWriterThatTruncatesInPlace) {
     FixtureOptions options;
     options.Files = 4;
     options.WithLinks = false;
-    const SweepFigures figures = KillAtEveryCall(options, {"--truncating-writer"}, false);
+    const Command badWriter = [](const std::string& definition) {
+        return UnattendedRunCommand(definition, {"--truncating-writer"});
+    };
+    const SweepFigures figures = KillAtEveryCall(options, badWriter, std::nullopt);
     std::cout << "truncating writer: " << figures.Cases << " calls, " << figures.Killed << " kills, "
               << figures.FilesNeitherOldNorNew << " files neither old nor new\n";
     EXPECT_GT(figures.Killed, 0);
@@ -124,8 +144,9 @@ TEST_F(KillSweep, CatchesAWriterThatTruncatesInPlace) {
 TEST_F(KillSweep, EveryFileIsOldOrNewWhereverTheRunIsKilled) {
     FixtureOptions options;
     options.Files = 20;
-    const SweepFigures figures = KillAtEveryCall(options, {}, true);
-    std::cout << "kill sweep: " << figures.Cases << " system calls, " << figures.Killed << " kills, "
+    const Runner runner = SweepRunner();
+    const SweepFigures figures = KillAtEveryCall(options, CommandOf(runner), runner);
+    std::cout << "kill sweep of " << RunnerName(runner) << ": " << figures.Cases << " system calls, " << figures.Killed << " kills, "
               << figures.FilesNeitherOldNorNew << " files neither old nor new, " << figures.Problems.size()
               << " problems\n";
     RecordProperty("SystemCalls", figures.Cases);
@@ -137,12 +158,13 @@ TEST_F(KillSweep, EveryFileIsOldOrNewWhereverTheRunIsKilled) {
     EXPECT_TRUE(figures.Problems.empty()) << FirstProblems(figures.Problems);
 }
 
-// Kills at random moments of a large run. The suite runs a few; tests/reliability/long-kill-runs.sh
-// sets SORVANE_RANDOM_KILLS=200 and SORVANE_RANDOM_KILL_FILES=2000.
+// Kills at random moments of a large run. The suite runs a few on a smaller batch;
+// tests/reliability/long-kill-runs.sh sets SORVANE_RANDOM_KILLS=200 and SORVANE_RANDOM_KILL_FILES=2000.
 TEST(RandomKills, EveryFileIsOldOrNewAfterAKillAtARandomMoment) {
-    const int kills = NumberFromEnvironment("SORVANE_RANDOM_KILLS", 30);
+    const int kills = NumberFromEnvironment("SORVANE_RANDOM_KILLS", 15);
+    const Runner runner = PreferredRunner();
     FixtureOptions options;
-    options.Files = NumberFromEnvironment("SORVANE_RANDOM_KILL_FILES", 2000);
+    options.Files = NumberFromEnvironment("SORVANE_RANDOM_KILL_FILES", 500);
     options.LinesPerFile = 12;
 
     const std::size_t workers = std::min<std::size_t>(ParallelWorkers(), static_cast<std::size_t>(kills));
@@ -156,7 +178,7 @@ TEST(RandomKills, EveryFileIsOldOrNewAfterAKillAtARandomMoment) {
         BatchFixture fixture(folders[worker]->Path(), options);
         fixture.Create();
         const auto start = std::chrono::steady_clock::now();
-        RunProcess(UnattendedRunCommand(fixture.Definition()));
+        RunProcess(RunCommand(fixture.Definition(), runner));
         runSeconds[worker] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     });
 
@@ -168,15 +190,15 @@ TEST(RandomKills, EveryFileIsOldOrNewAfterAKillAtARandomMoment) {
         fixture.Create();
         ProcessOptions killAt;
         killAt.KillAfterSeconds = moment;
-        const ProcessOutcome outcome = RunProcess(UnattendedRunCommand(fixture.Definition()), killAt);
+        const ProcessOutcome outcome = RunProcess(RunCommand(fixture.Definition(), runner), killAt);
         sweep.Count(!outcome.Exited && outcome.Signal == SIGKILL);
         const std::string where = "killed after " + std::to_string(moment) + " s";
         sweep.Record(where, ProblemsAfterKill(fixture), true);
-        RunAgainAndCheck(fixture, where, true, sweep);
+        RunAgainAndCheck(fixture, runner, where, true, sweep);
     });
 
     const SweepFigures figures = sweep.Figures();
-    std::cout << "random kills: " << figures.Cases << " runs of " << options.Files << " files (a run takes about "
+    std::cout << "random kills of " << RunnerName(runner) << ": " << figures.Cases << " runs of " << options.Files << " files (a run takes about "
               << runSeconds[0] << " s), " << figures.Killed << " killed mid-run, " << figures.FilesNeitherOldNorNew
               << " files neither old nor new, " << figures.Problems.size() << " problems\n";
     RecordProperty("Kills", figures.Killed);

@@ -115,7 +115,7 @@ TEST_P(Metadata, IsKeptByARewrite) {
         before.push_back(ReadFileState(entry.Contents));
         linksBefore.push_back(ReadFileState(entry.Listed));
     }
-    std::vector<std::string> command = UnattendedRunCommand(fixture.Definition());
+    std::vector<std::string> command = RunCommand(fixture.Definition(), PreferredRunner());
     if (c.AsUser)
         command = AsUnprivilegedUser(command);
     const ProcessOutcome outcome = RunProcess(command);
@@ -155,7 +155,7 @@ TEST(MetadataTimes, DateKeptIsTheOldTimeAtTheEvenSecondBelow) {
     fixture.Create();
     for (const auto& entry : fixture.Entries())
         ASSERT_TRUE(SetOddTime(entry.Contents));
-    const ProcessOutcome outcome = RunProcess(UnattendedRunCommand(fixture.Definition()));
+    const ProcessOutcome outcome = RunProcess(RunCommand(fixture.Definition(), PreferredRunner()));
     ASSERT_TRUE(outcome.Exited && outcome.ExitCode == 0) << outcome.Errors;
     for (const auto& entry : fixture.Entries()) {
         const FileState after = ReadFileState(entry.Contents);
@@ -177,7 +177,7 @@ TEST(MetadataTimes, DateNotKeptIsTheTimeOfTheWriteToTheNanosecond) {
         ASSERT_TRUE(SetOddTime(entry.Contents));
     timespec start{}, end{};
     ::clock_gettime(CLOCK_REALTIME, &start);
-    const ProcessOutcome outcome = RunProcess(UnattendedRunCommand(fixture.Definition()));
+    const ProcessOutcome outcome = RunProcess(RunCommand(fixture.Definition(), PreferredRunner()));
     ::clock_gettime(CLOCK_REALTIME, &end);
     ASSERT_TRUE(outcome.Exited && outcome.ExitCode == 0) << outcome.Errors;
     auto nanoseconds = [](const timespec& t) { return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec; };

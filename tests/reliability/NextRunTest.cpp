@@ -1,4 +1,4 @@
-// What the engine itself does with the leftovers of an interrupted run (the driver's own clean-up off).
+// What the next run does with the leftovers of an interrupted one.
 
 #include "BatchFixture.h"
 #include "ChildProcess.h"
@@ -15,8 +15,8 @@
 
 namespace {
 
-ProcessOutcome RunEngineAlone(const BatchFixture& fixture) {
-    return RunProcess(UnattendedRunCommand(fixture.Definition(), {"--no-clean-up"}));
+ProcessOutcome RunToTheEnd(const BatchFixture& fixture) {
+    return RunProcess(RunCommand(fixture.Definition(), PreferredRunner()));
 }
 
 const BatchFixture::Entry& EntryOf(const BatchFixture& fixture, BatchFixture::Kind kind) {
@@ -39,7 +39,7 @@ TEST(NextRun, RemovesTemporaryFilesInEveryFolderItWritesInto) {
     WriteBytes(fixture.DataFolder() + "/BACKUP/.a0001.txt.sorvane-Fg7hI9", "half of a copy");
     WriteBytes(fixture.OutsideFolder() + "/.target.txt.sorvane-Jk1lM3", "half of a rewrite through the link");
 
-    const ProcessOutcome outcome = RunEngineAlone(fixture);
+    const ProcessOutcome outcome = RunToTheEnd(fixture);
     EXPECT_TRUE(outcome.Exited && outcome.ExitCode == 0) << outcome.Errors;
     EXPECT_EQ(LeftoversBelow(fixture.Root()), std::vector<std::string>{});
 }
@@ -67,7 +67,7 @@ TEST(NextRun, PutsBackAnInterruptedWriteInPlaceBeforeReadingTheFile) {
     WriteBytes(fixture.DataFolder() + journal, hard.Old);
     WriteBytes(hard.Contents, hard.New + hard.Old.substr(hard.New.size()));
 
-    const ProcessOutcome outcome = RunEngineAlone(fixture);
+    const ProcessOutcome outcome = RunToTheEnd(fixture);
     EXPECT_TRUE(outcome.Exited && outcome.ExitCode == 0) << outcome.Errors;
     EXPECT_EQ(ReadBytes(hard.Contents), hard.New);
     EXPECT_EQ(ReadBytes(hard.Twin), hard.New);

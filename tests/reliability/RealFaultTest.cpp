@@ -54,6 +54,8 @@ const FaultCase kFaultCases[] = {
     {"ImmutableFile", Fault::ImmutableFile, true, {kSmall, kSmall}, 0, Shown::SaveFailure},
 };
 
+// Run by the driver: every case ends in a message or question, at which the program, unattended, would
+// wait for the user.
 class RealFaults : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(RealFaults, GiveTheMessageAndLoseNothing) {

@@ -2,13 +2,11 @@
 // reliability tests: the definition is loaded, the files collected and the batch run; messages and
 // questions go to standard error (UnattendedServices); the exit code is the run's.
 //
-//   sorvane_unattended_run [--answer=N] [--no-clean-up] [--truncating-writer] <definition file>
+//   sorvane_unattended_run [--answer=N] [--truncating-writer] <definition file>
 //
 // --answer=N           the answer to every four-answer question (default 2, cancel all)
-// --no-clean-up        leave what interrupted runs left behind, as the engine alone does
 // --truncating-writer  rewrite files in place by truncating them (a deliberately bad writer)
 
-#include "CleanUpBeforeRun.h"
 #include "TruncatingRun.h"
 #include "UnattendedServices.h"
 #include "batch/DefinitionFile.h"
@@ -23,23 +21,19 @@
 
 int main(int argc, char** argv) {
     int answer = 2;
-    bool cleanUp = true;
     bool truncatingWriter = false;
     std::string definition;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument.starts_with("--answer="))
             answer = std::atoi(argv[i] + 9);
-        else if (argument == "--no-clean-up")
-            cleanUp = false;
         else if (argument == "--truncating-writer")
             truncatingWriter = true;
         else
             definition = argument;
     }
     if (definition.empty()) {
-        std::fputs("usage: sorvane_unattended_run [--answer=N] [--no-clean-up] [--truncating-writer] <file>\n",
-                   stderr);
+        std::fputs("usage: sorvane_unattended_run [--answer=N] [--truncating-writer] <file>\n", stderr);
         return 2;
     }
 
@@ -52,15 +46,11 @@ int main(int argc, char** argv) {
     LoadDefinitionFile(batch, definition);
     BatchEngine engine(batch, services);
 
-    // The find-and-replace command, with the clean-up the engine does not do yet between its two steps.
-    if (engine.CollectFiles(false)) {
-        if (cleanUp)
-            CleanUpBeforeRun(engine.FileList(), batch.Options);
-        if (truncatingWriter)
-            RunWithTruncatingWriter(batch, engine.FileList(), services);
-        else
-            engine.RunBatch();
+    // The find-and-replace command, or its collection followed by the bad writer.
+    if (!truncatingWriter) {
+        engine.FindAndReplaceMnuClick();
+    } else if (engine.CollectFiles(false)) {
+        RunWithTruncatingWriter(batch, engine.FileList(), services);
     }
-    services.HideWizard();
     return engine.ExitCode();
 }
