@@ -6,9 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <vector>
 #include <string>
 
 namespace {
@@ -68,11 +70,11 @@ std::string WordText(std::size_t matchEvery) {
 }
 
 // A replacement every 16 bytes.
-std::string DenseText() {
+std::string DenseText(std::size_t size) {
     const std::string unit = "lorem ipsum KEY\n";
     std::string text;
-    text.reserve(kBufferSize);
-    while (text.size() < kBufferSize)
+    text.reserve(size);
+    while (text.size() < size)
         text += unit;
     return text;
 }
@@ -86,7 +88,11 @@ const std::string& OnePercentText() {
     return text;
 }
 const std::string& EverySixteenBytesText() {
-    static const std::string text = DenseText();
+    static const std::string text = DenseText(kBufferSize);
+    return text;
+}
+const std::string& EverySixteenBytesQuarterText() {
+    static const std::string text = DenseText(kBufferSize / 4);
     return text;
 }
 
@@ -118,6 +124,14 @@ void RunPair(benchmark::State& bench, const std::string& text, const std::string
 void NoMatch(benchmark::State& bench) { RunPair(bench, PlainText(), "seated", "x", "c"); }
 void OnePercentOfLines(benchmark::State& bench) { RunPair(bench, OnePercentText(), "target", "goal", "c"); }
 void EverySixteenBytes(benchmark::State& bench) { RunPair(bench, EverySixteenBytesText(), "KEY", "value", "c"); }
+// The same on a quarter of the buffer: a quarter of the time when the cost is linear.
+void EverySixteenBytesQuarterBuffer(benchmark::State& bench) {
+    RunPair(bench, EverySixteenBytesQuarterText(), "KEY", "value", "c");
+}
+void EverySixteenBytesSameLength(benchmark::State& bench) {
+    RunPair(bench, EverySixteenBytesText(), "KEY", "LCK", "c");
+}
+void EverySixteenBytesShorter(benchmark::State& bench) { RunPair(bench, EverySixteenBytesText(), "KEY", "k", "c"); }
 void WhiteSpaceMode(benchmark::State& bench) { RunPair(bench, OnePercentText(), "old{TAB} target", "goal", "cn"); }
 void WhiteSpaceModeNoMatch(benchmark::State& bench) { RunPair(bench, PlainText(), "seated  place", "x", "cn"); }
 void WholeWordMode(benchmark::State& bench) { RunPair(bench, OnePercentText(), "target", "goal", "cw"); }
@@ -126,17 +140,26 @@ void CaseInsensitive(benchmark::State& bench) { RunPair(bench, OnePercentText(),
 void CaseInsensitiveNoMatch(benchmark::State& bench) { RunPair(bench, PlainText(), "SEATED", "x", ""); }
 void AllModesTogether(benchmark::State& bench) { RunPair(bench, OnePercentText(), "OLD  TARGET", "goal", "nw"); }
 
+// On a shared machine the fastest of several repetitions says most about the code itself.
+double Fastest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+
 } // namespace
 
-BENCHMARK(NoMatch)->Unit(benchmark::kMillisecond);
-BENCHMARK(OnePercentOfLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(EverySixteenBytes)->Unit(benchmark::kMillisecond);
-BENCHMARK(WhiteSpaceMode)->Unit(benchmark::kMillisecond);
-BENCHMARK(WhiteSpaceModeNoMatch)->Unit(benchmark::kMillisecond);
-BENCHMARK(WholeWordMode)->Unit(benchmark::kMillisecond);
-BENCHMARK(WholeWordModeNoMatch)->Unit(benchmark::kMillisecond);
-BENCHMARK(CaseInsensitive)->Unit(benchmark::kMillisecond);
-BENCHMARK(CaseInsensitiveNoMatch)->Unit(benchmark::kMillisecond);
-BENCHMARK(AllModesTogether)->Unit(benchmark::kMillisecond);
+#define SORVANE_BENCHMARK(name) \
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest)
+
+SORVANE_BENCHMARK(NoMatch);
+SORVANE_BENCHMARK(OnePercentOfLines);
+SORVANE_BENCHMARK(EverySixteenBytes);
+SORVANE_BENCHMARK(EverySixteenBytesQuarterBuffer);
+SORVANE_BENCHMARK(EverySixteenBytesSameLength);
+SORVANE_BENCHMARK(EverySixteenBytesShorter);
+SORVANE_BENCHMARK(WhiteSpaceMode);
+SORVANE_BENCHMARK(WhiteSpaceModeNoMatch);
+SORVANE_BENCHMARK(WholeWordMode);
+SORVANE_BENCHMARK(WholeWordModeNoMatch);
+SORVANE_BENCHMARK(CaseInsensitive);
+SORVANE_BENCHMARK(CaseInsensitiveNoMatch);
+SORVANE_BENCHMARK(AllModesTogether);
 
 BENCHMARK_MAIN();

@@ -1,12 +1,6 @@
 #include "PairMatcher.h"
 
 #include <bit>
-#include <cstring>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define SORVANE_SSE2 1
-#endif
 
 namespace {
 
@@ -63,6 +57,10 @@ PairMatcher::PairMatcher(std::string_view findText, const PairOptions& options)
     }
     first_ = AnchorFor(static_cast<unsigned char>(pattern_.front()));
     second_ = AnchorFor(static_cast<unsigned char>(pattern_[secondOffset_]));
+    // A third anchor, the second byte, where it lies between the two at a fixed distance.
+    middleOffset_ = secondOffset_ >= 2 ? 1 : 0;
+    middle_ = AnchorFor(static_cast<unsigned char>(pattern_[middleOffset_]));
+    firstUnchecked_ = middleOffset_ + 1;
 }
 
 PairMatcher::Anchor PairMatcher::AnchorFor(unsigned char patternByte) const {
@@ -76,6 +74,8 @@ PairMatcher::Anchor PairMatcher::AnchorFor(unsigned char patternByte) const {
     } else {
         anchor.Value = patternByte;
     }
+    anchor.Folds.fill(anchor.Fold);
+    anchor.Values.fill(anchor.Value);
     return anchor;
 }
 
@@ -85,15 +85,21 @@ bool Fits(unsigned char fold, unsigned char value, bool white, unsigned char byt
     return white ? IsWhiteSpaceByte(byte) : (byte | fold) == value;
 }
 
-#ifdef SORVANE_SSE2
-__m128i FitsBlock(__m128i block, __m128i fold, __m128i value, bool white) {
-    if (!white)
-        return _mm_cmpeq_epi8(_mm_or_si128(block, fold), value);
-    const __m128i zeroOrTab =
-        _mm_or_si128(_mm_cmpeq_epi8(block, _mm_setzero_si128()), _mm_cmpeq_epi8(block, _mm_set1_epi8(9)));
-    const __m128i lineBreak =
-        _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(10)), _mm_cmpeq_epi8(block, _mm_set1_epi8(13)));
-    return _mm_or_si128(_mm_or_si128(zeroOrTab, lineBreak), _mm_cmpeq_epi8(block, _mm_set1_epi8(32)));
+#ifdef SORVANE_PAIR_MATCHER_SSE2
+// The whitespace bytes among the 64 from `at`: one bit each.
+std::uint64_t WhiteSpaceCandidates(const unsigned char* at) {
+    std::uint64_t mask = 0;
+    for (int lane = 0; lane < 4; ++lane) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * lane));
+        const __m128i zeroOrTab =
+            _mm_or_si128(_mm_cmpeq_epi8(block, _mm_setzero_si128()), _mm_cmpeq_epi8(block, _mm_set1_epi8(9)));
+        const __m128i lineBreak =
+            _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(10)), _mm_cmpeq_epi8(block, _mm_set1_epi8(13)));
+        const __m128i white =
+            _mm_or_si128(_mm_or_si128(zeroOrTab, lineBreak), _mm_cmpeq_epi8(block, _mm_set1_epi8(32)));
+        mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(white))) << (16 * lane);
+    }
+    return mask;
 }
 #endif
 
@@ -107,24 +113,11 @@ std::size_t PairMatcher::SearchBlocks(const unsigned char* data, std::size_t siz
         return size;
     const std::size_t lastStart = size - pattern_.size();
     std::size_t position = from;
-#ifdef SORVANE_SSE2
-    constexpr std::size_t kLane = 16;
-    const __m128i firstFold = _mm_set1_epi8(static_cast<char>(first_.Fold));
-    const __m128i firstValue = _mm_set1_epi8(static_cast<char>(first_.Value));
-    const __m128i secondFold = _mm_set1_epi8(static_cast<char>(second_.Fold));
-    const __m128i secondValue = _mm_set1_epi8(static_cast<char>(second_.Value));
-    const auto lane = [&](const unsigned char* at) {
-        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + secondOffset_));
-        const __m128i fit = _mm_and_si128(FitsBlock(first, firstFold, firstValue, first_.White),
-                                          FitsBlock(second, secondFold, secondValue, second_.White));
-        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(fit)));
-    };
-    // The second anchor's bytes stay inside the buffer since it lies within the pattern's length.
+#ifdef SORVANE_PAIR_MATCHER_SSE2
+    // The anchors' bytes stay inside the buffer since they lie within the pattern's length.
     while (position + kBlockSpan <= lastStart + 1) {
-        const unsigned char* at = data + position;
-        const std::uint64_t mask = lane(at) | (lane(at + kLane) << kLane) | (lane(at + 2 * kLane) << (2 * kLane)) |
-                                   (lane(at + 3 * kLane) << (3 * kLane));
+        const std::uint64_t mask =
+            first_.White ? WhiteSpaceCandidates(data + position) : BlockCandidates(data + position);
         if (mask != 0) {
             cursor.BlockStart = position;
             cursor.Candidates = mask;
@@ -135,6 +128,7 @@ std::size_t PairMatcher::SearchBlocks(const unsigned char* data, std::size_t siz
 #endif
     for (; position <= lastStart; ++position) {
         if (Fits(first_.Fold, first_.Value, first_.White, data[position]) &&
+            Fits(middle_.Fold, middle_.Value, middle_.White, data[position + middleOffset_]) &&
             Fits(second_.Fold, second_.Value, second_.White, data[position + secondOffset_]))
             return position;
     }

@@ -53,15 +53,24 @@ private:
 
     // Lets messages through for every interval boundary up to `position`; false when the run stops.
     bool PumpUpTo(std::size_t position);
-    // Replaces, without asking, every occurrence that starts before `limit`, and leaves the position at
-    // the next candidate (or at the end, after letting messages through for the rest). Stops early, at
-    // an occurrence not yet counted, when the target has no room for it.
-    void ReplaceQuietly(std::size_t limit);
+    // Replaces, without asking, every occurrence from the position on, letting messages through on
+    // the way, until the end, a stop, or a run that asks again (left at the candidate to ask about).
+#if defined(__GNUC__)
+    [[gnu::noinline]] // a function of its own, so that its loop gets the registers to itself
+#endif
+    void ReplaceQuietly();
+    // Takes the quiet loop's state back (passed by value, so that the loop's own stays in registers).
+    void KeepProgress(PairMatcher::Cursor cursor, std::size_t position, std::size_t written, std::size_t copied,
+                      long long replaced) {
+        cursor_ = cursor;
+        position_ = position;
+        written_ = written;
+        copied_ = copied;
+        found_ += replaced;
+        made_ += replaced;
+    }
     // Handles the occurrence from `start` to `last`: counts it, asks when the run asks, replaces it.
     void HandleOccurrence(std::size_t start, std::size_t last);
-    bool HasRoom(std::size_t start) const {
-        return Replaced() && written_ + (start - copied_) + replacement_.size() <= room_;
-    }
     void MakeRoom(std::size_t start);
     void Replace(std::size_t start, std::size_t last);
     void Finish();
@@ -94,17 +103,13 @@ private:
 bool PairPass::Run(long long& occurrences, long long& replacements) {
     try {
         while (position_ < size_ && !state_.StopRequested) {
-            if (!Asking()) {
-                // Everything before the next boundary at which messages pass can go without a stop.
-                ReplaceQuietly(std::min(nextPump_, size_));
-                if (position_ >= size_)
-                    break;
+            if (!Asking() && Replaced()) {
+                ReplaceQuietly();
+                continue;
             }
             const std::size_t start = matcher_.NextCandidate(input_, size_, position_, cursor_);
             if (!PumpUpTo(std::min(start, size_ - 1)) || start >= size_)
                 break;
-            if (!Asking() && HasRoom(start))
-                continue; // quietly from here
             const int before = matcher_.NeedsByteBefore() ? ByteBefore(start) : PairMatcher::NoByte;
             const std::size_t last = matcher_.MatchAt(input_, size_, start, before);
             if (last == PairMatcher::NoMatch) {
@@ -137,10 +142,9 @@ bool PairPass::PumpUpTo(std::size_t position) {
     return true;
 }
 
-void PairPass::ReplaceQuietly(std::size_t limit) {
-    if (!Replaced())
-        return; // the first replacement sets the target up
-    // The hot loop of a run that does not ask: its state in locals, so that it stays in registers.
+void PairPass::ReplaceQuietly() {
+    // The hot loop of a run that does not ask: its state in locals, so that it stays in registers, and
+    // written back before anything is called that might fail or look at it.
     const PairMatcher& matcher = matcher_;
     const unsigned char* const input = input_;
     char* const data = data_;
@@ -151,21 +155,31 @@ void PairPass::ReplaceQuietly(std::size_t limit) {
     const bool inPlace = !mayGrow_;
     PairMatcher::Cursor cursor = cursor_;
     std::size_t position = position_;
-    char* const target = target_;
-    const std::size_t room = room_;
+    std::size_t nextPump = nextPump_;
+    char* target = target_;
+    std::size_t room = room_;
     std::size_t written = written_;
     std::size_t copied = copied_;
     long long found = 0;
-    bool noMoreCandidates = false;
 
     while (true) {
         const std::size_t start = matcher.NextCandidate(input, size, position, cursor);
-        if (start >= limit) {
-            // Nothing between here and there can start an occurrence.
-            noMoreCandidates = start >= size;
-            if (!noMoreCandidates)
-                position = start;
-            break;
+        if (start >= nextPump || start >= size) {
+            // Messages pass for the boundaries up to the candidate, or to the end when there is none;
+            // nothing before it can start an occurrence.
+            if (position < size) {
+                position = std::min(start, size);
+                KeepProgress(cursor, position, written, copied, found);
+                found = 0;
+                const bool goOn = PumpUpTo(std::min(start, size - 1));
+                nextPump = nextPump_;
+                if (!goOn || Asking())
+                    return;
+            }
+            if (start >= size) {
+                position = size;
+                break;
+            }
         }
         int before = PairMatcher::NoByte;
         if (needsByteBefore) {
@@ -181,8 +195,11 @@ void PairPass::ReplaceQuietly(std::size_t limit) {
         }
         const std::size_t unchanged = start - copied;
         if (written + unchanged + replaceLength > room) {
-            position = start;
-            break;
+            KeepProgress(cursor, position, written, copied, found);
+            found = 0;
+            MakeRoom(start);
+            target = target_;
+            room = room_;
         }
         if (!inPlace || written != copied)
             MoveShortSpan(target + written, data + copied, unchanged);
@@ -193,19 +210,7 @@ void PairPass::ReplaceQuietly(std::size_t limit) {
         ++found;
         position = last + 1;
     }
-
-    cursor_ = cursor;
-    position_ = position;
-    written_ = written;
-    copied_ = copied;
-    found_ += found;
-    made_ += found;
-    if (noMoreCandidates) {
-        // The rest of the buffer was looked at, as far as there is a rest.
-        if (position_ < size)
-            PumpUpTo(size - 1);
-        position_ = size;
-    }
+    KeepProgress(cursor, position, written, copied, found);
 }
 
 void PairPass::HandleOccurrence(std::size_t start, std::size_t last) {
