@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <random>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,10 +45,10 @@ public:
 // Lines of ten words of ordinary text; every `matchEvery`-th line (none when 0) holds "old target".
 std::string WordText(std::size_t matchEvery) {
     static const char* const kWords[] = {
-        "the",    "of",     "and",     "value",  "line",   "file",    "text",   "string",  "data",
-        "order",  "market", "report",  "system", "number", "result",  "people", "water",   "house",
+        "the",     "of",     "and",     "value",  "line",   "file",    "text",   "string",  "data",
+        "order",   "market", "report",  "system", "number", "result",  "people", "water",   "house",
         "program", "little", "between", "never",  "before", "country", "should", "under",   "paper",
-        "always", "letter", "morning", "simple", "record", "channel", "reader", "nothing", "station",
+        "always",  "letter", "morning", "simple", "record", "channel", "reader", "nothing", "station",
     };
     std::mt19937 random(7);
     std::uniform_int_distribution<std::size_t> pick(0, std::size(kWords) - 1);
@@ -96,8 +96,8 @@ const std::string& EverySixteenBytesQuarterText() {
     return text;
 }
 
-void RunPair(benchmark::State& bench, const std::string& text, const std::string& find, const std::string& replace,
-             const std::string& letters) {
+void RunPair(benchmark::State& bench, const std::string& text, const std::string& find,
+             const std::string& replace, const std::string& letters) {
     QuietServices services;
     RunState runState;
     runState.Reset(false);
@@ -121,9 +121,15 @@ void RunPair(benchmark::State& bench, const std::string& text, const std::string
     bench.counters["replacements"] = static_cast<double>(replacements);
 }
 
-void NoMatch(benchmark::State& bench) { RunPair(bench, PlainText(), "seated", "x", "c"); }
-void OnePercentOfLines(benchmark::State& bench) { RunPair(bench, OnePercentText(), "target", "goal", "c"); }
-void EverySixteenBytes(benchmark::State& bench) { RunPair(bench, EverySixteenBytesText(), "KEY", "value", "c"); }
+void NoMatch(benchmark::State& bench) {
+    RunPair(bench, PlainText(), "seated", "x", "c");
+}
+void OnePercentOfLines(benchmark::State& bench) {
+    RunPair(bench, OnePercentText(), "target", "goal", "c");
+}
+void EverySixteenBytes(benchmark::State& bench) {
+    RunPair(bench, EverySixteenBytesText(), "KEY", "value", "c");
+}
 // The same on a quarter of the buffer: a quarter of the time when the cost is linear.
 void EverySixteenBytesQuarterBuffer(benchmark::State& bench) {
     RunPair(bench, EverySixteenBytesQuarterText(), "KEY", "value", "c");
@@ -131,21 +137,39 @@ void EverySixteenBytesQuarterBuffer(benchmark::State& bench) {
 void EverySixteenBytesSameLength(benchmark::State& bench) {
     RunPair(bench, EverySixteenBytesText(), "KEY", "LCK", "c");
 }
-void EverySixteenBytesShorter(benchmark::State& bench) { RunPair(bench, EverySixteenBytesText(), "KEY", "k", "c"); }
-void WhiteSpaceMode(benchmark::State& bench) { RunPair(bench, OnePercentText(), "old{TAB} target", "goal", "cn"); }
-void WhiteSpaceModeNoMatch(benchmark::State& bench) { RunPair(bench, PlainText(), "seated  place", "x", "cn"); }
-void WholeWordMode(benchmark::State& bench) { RunPair(bench, OnePercentText(), "target", "goal", "cw"); }
-void WholeWordModeNoMatch(benchmark::State& bench) { RunPair(bench, PlainText(), "seated", "x", "cw"); }
-void CaseInsensitive(benchmark::State& bench) { RunPair(bench, OnePercentText(), "TARGET", "goal", ""); }
-void CaseInsensitiveNoMatch(benchmark::State& bench) { RunPair(bench, PlainText(), "SEATED", "x", ""); }
-void AllModesTogether(benchmark::State& bench) { RunPair(bench, OnePercentText(), "OLD  TARGET", "goal", "nw"); }
+void EverySixteenBytesShorter(benchmark::State& bench) {
+    RunPair(bench, EverySixteenBytesText(), "KEY", "k", "c");
+}
+void WhiteSpaceMode(benchmark::State& bench) {
+    RunPair(bench, OnePercentText(), "old{TAB} target", "goal", "cn");
+}
+void WhiteSpaceModeNoMatch(benchmark::State& bench) {
+    RunPair(bench, PlainText(), "seated  place", "x", "cn");
+}
+void WholeWordMode(benchmark::State& bench) {
+    RunPair(bench, OnePercentText(), "target", "goal", "cw");
+}
+void WholeWordModeNoMatch(benchmark::State& bench) {
+    RunPair(bench, PlainText(), "seated", "x", "cw");
+}
+void CaseInsensitive(benchmark::State& bench) {
+    RunPair(bench, OnePercentText(), "TARGET", "goal", "");
+}
+void CaseInsensitiveNoMatch(benchmark::State& bench) {
+    RunPair(bench, PlainText(), "SEATED", "x", "");
+}
+void AllModesTogether(benchmark::State& bench) {
+    RunPair(bench, OnePercentText(), "OLD  TARGET", "goal", "nw");
+}
 
 // On a shared machine the fastest of several repetitions says most about the code itself.
-double Fastest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+double Fastest(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
+}
 
 } // namespace
 
-#define SORVANE_BENCHMARK(name) \
+#define SORVANE_BENCHMARK(name)                                                                              \
     BENCHMARK(name)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest)
 
 SORVANE_BENCHMARK(NoMatch);

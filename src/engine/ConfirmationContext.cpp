@@ -5,7 +5,9 @@ namespace {
 constexpr std::size_t kReach = 512;
 constexpr int kLineBreaks = 8;
 
-constexpr bool IsLineBreak(unsigned char byte) { return byte == 10 || byte == 13; }
+constexpr bool IsLineBreak(unsigned char byte) {
+    return byte == 10 || byte == 13;
+}
 
 } // namespace
 

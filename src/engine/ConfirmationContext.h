@@ -6,8 +6,8 @@
 
 // The few lines around an occurrence that the replace confirmation shows.
 struct ConfirmationContext {
-    std::string Text;        // bytes below 32 other than tab, line feed and carriage return shown as "."
-    std::size_t Offset = 0;  // where the occurrence starts within Text
+    std::string Text;       // bytes below 32 other than tab, line feed and carriage return shown as "."
+    std::size_t Offset = 0; // where the occurrence starts within Text
 };
 
 // Cuts the context of the occurrence from `start` to `last` out of the buffer as it stands, given as

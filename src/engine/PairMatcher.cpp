@@ -6,8 +6,12 @@ namespace {
 
 constexpr unsigned char kSpace = 32;
 
-constexpr bool IsLowerAscii(unsigned char byte) { return byte >= 'a' && byte <= 'z'; }
-constexpr bool IsUpperAscii(unsigned char byte) { return byte >= 'A' && byte <= 'Z'; }
+constexpr bool IsLowerAscii(unsigned char byte) {
+    return byte >= 'a' && byte <= 'z';
+}
+constexpr bool IsUpperAscii(unsigned char byte) {
+    return byte >= 'A' && byte <= 'Z';
+}
 
 // Every maximal run of whitespace, at the ends too, becomes one space.
 std::string CollapseWhiteSpace(std::string_view text) {
@@ -46,19 +50,19 @@ PairMatcher::PairMatcher(std::string_view findText, const PairOptions& options)
     if (pattern_.empty())
         return;
 
-    // The second anchor must stand at a fixed distance from the first in every occurrence: in whitespace
-    // mode a run of any length may follow a space of the pattern, so it is the last byte before the
-    // first space.
-    secondOffset_ = pattern_.size() - 1;
+    // The anchors must stand at fixed distances from the first in every occurrence: in whitespace mode
+    // a run of any length may follow a space of the pattern, so the last anchor is the byte before the
+    // first space (or the space itself when the pattern begins with one: a whitespace anchor alone).
+    lastOffset_ = pattern_.size() - 1;
     if (whiteSpaceRuns_) {
         const std::size_t space = pattern_.find(' ');
         if (space != std::string::npos)
-            secondOffset_ = space == 0 ? 0 : space - 1;
+            lastOffset_ = space == 0 ? 0 : space - 1;
     }
     first_ = AnchorFor(static_cast<unsigned char>(pattern_.front()));
-    second_ = AnchorFor(static_cast<unsigned char>(pattern_[secondOffset_]));
-    // A third anchor, the second byte, where it lies between the two at a fixed distance.
-    middleOffset_ = secondOffset_ >= 2 ? 1 : 0;
+    last_ = AnchorFor(static_cast<unsigned char>(pattern_[lastOffset_]));
+    // The second byte as a third anchor, where it lies between the two.
+    middleOffset_ = lastOffset_ >= 2 ? 1 : 0;
     middle_ = AnchorFor(static_cast<unsigned char>(pattern_[middleOffset_]));
     firstUnchecked_ = middleOffset_ + 1;
 }
@@ -97,7 +101,8 @@ std::uint64_t WhiteSpaceCandidates(const unsigned char* at) {
             _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(10)), _mm_cmpeq_epi8(block, _mm_set1_epi8(13)));
         const __m128i white =
             _mm_or_si128(_mm_or_si128(zeroOrTab, lineBreak), _mm_cmpeq_epi8(block, _mm_set1_epi8(32)));
-        mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(white))) << (16 * lane);
+        mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(white)))
+                << (16 * lane);
     }
     return mask;
 }
@@ -129,7 +134,7 @@ std::size_t PairMatcher::SearchBlocks(const unsigned char* data, std::size_t siz
     for (; position <= lastStart; ++position) {
         if (Fits(first_.Fold, first_.Value, first_.White, data[position]) &&
             Fits(middle_.Fold, middle_.Value, middle_.White, data[position + middleOffset_]) &&
-            Fits(second_.Fold, second_.Value, second_.White, data[position + secondOffset_]))
+            Fits(last_.Fold, last_.Value, last_.White, data[position + lastOffset_]))
             return position;
     }
     return size;

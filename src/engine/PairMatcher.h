@@ -53,8 +53,8 @@ public:
     // The first position at or after `from` whose leading bytes fit the find text, or `size` when there
     // is none. Every position where an occurrence starts is such a candidate; most others are skipped
     // a block at a time. The positions asked for never go down while one cursor is used.
-    SORVANE_HOT_INLINE std::size_t NextCandidate(const unsigned char* data, std::size_t size, std::size_t from,
-                                                 Cursor& cursor) const {
+    SORVANE_HOT_INLINE std::size_t NextCandidate(const unsigned char* data, std::size_t size,
+                                                 std::size_t from, Cursor& cursor) const {
         if (cursor.Candidates != 0 && from >= cursor.BlockStart && from - cursor.BlockStart < kBlockSpan) {
             const std::uint64_t left = cursor.Candidates & (~std::uint64_t(0) << (from - cursor.BlockStart));
             if (left != 0)
@@ -77,7 +77,9 @@ public:
     }
 
     // Whether MatchAt looks at the byte before a candidate.
-    bool NeedsByteBefore() const { return wholeWords_ || whiteSpaceRuns_; }
+    bool NeedsByteBefore() const {
+        return wholeWords_ || whiteSpaceRuns_;
+    }
 
     // The last position of the occurrence that starts at the candidate `start`, or NoMatch. `before` is
     // the byte that stands before `start` in the buffer as it now stands (earlier replacements
@@ -88,7 +90,7 @@ public:
             return MatchRunMode(data, size, start, before);
         if (wholeWords_ && before != NoByte && !IsWhiteSpaceByte(static_cast<unsigned char>(before)))
             return NoMatch;
-        // A candidate's anchor bytes, its first, second and last, fit already.
+        // A candidate's anchors fit already; so does the last byte, the last anchor in this mode.
         const std::size_t length = pattern_.size();
         const auto* pattern = reinterpret_cast<const unsigned char*>(pattern_.data());
         const unsigned char* at = data + start;
@@ -123,15 +125,17 @@ private:
         };
         const __m128i firstFold = vector(first_.Folds), firstValue = vector(first_.Values);
         const __m128i middleFold = vector(middle_.Folds), middleValue = vector(middle_.Values);
-        const __m128i secondFold = vector(second_.Folds), secondValue = vector(second_.Values);
+        const __m128i lastFold = vector(last_.Folds), lastValue = vector(last_.Values);
         std::uint64_t mask = 0;
         for (int lane = 0; lane < 4; ++lane) {
             const unsigned char* from = at + 16 * lane;
             const __m128i fit = _mm_and_si128(
-                _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(load(from), firstFold), firstValue),
-                              _mm_cmpeq_epi8(_mm_or_si128(load(from + middleOffset_), middleFold), middleValue)),
-                _mm_cmpeq_epi8(_mm_or_si128(load(from + secondOffset_), secondFold), secondValue));
-            mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(fit))) << (16 * lane);
+                _mm_and_si128(
+                    _mm_cmpeq_epi8(_mm_or_si128(load(from), firstFold), firstValue),
+                    _mm_cmpeq_epi8(_mm_or_si128(load(from + middleOffset_), middleFold), middleValue)),
+                _mm_cmpeq_epi8(_mm_or_si128(load(from + lastOffset_), lastFold), lastValue));
+            mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(fit)))
+                    << (16 * lane);
         }
         return mask;
     }
@@ -148,18 +152,23 @@ private:
     };
 
     Anchor AnchorFor(unsigned char patternByte) const;
-    std::size_t SearchBlocks(const unsigned char* data, std::size_t size, std::size_t from, Cursor& cursor) const;
-    std::size_t MatchRunMode(const unsigned char* data, std::size_t size, std::size_t start, int before) const;
+    std::size_t SearchBlocks(const unsigned char* data, std::size_t size, std::size_t from,
+                             Cursor& cursor) const;
+    std::size_t MatchRunMode(const unsigned char* data, std::size_t size, std::size_t start,
+                             int before) const;
 
     std::string pattern_; // collapsed in whitespace mode, upper-cased when letter case is ignored
     bool caseSensitive_;
     bool whiteSpaceRuns_;
     bool wholeWords_;
     std::array<unsigned char, 256> compared_{}; // each byte as it is compared with the pattern
+    // The candidate search tests up to three bytes of the pattern at distances that are the same in
+    // every occurrence: the first, the second (middleOffset_ 1, or 0 when there is none between) and the
+    // last before any space of a collapsed pattern.
     Anchor first_;
-    Anchor second_;
     Anchor middle_;
-    std::size_t secondOffset_ = 0; // the second anchor's distance from the first, fixed in every match
-    std::size_t middleOffset_ = 0; // 1 when the byte after the first is an anchor too, else 0
-    std::size_t firstUnchecked_ = 1; // where MatchAt's comparison begins, the anchors being checked
+    Anchor last_;
+    std::size_t middleOffset_ = 0;
+    std::size_t lastOffset_ = 0;
+    std::size_t firstUnchecked_ = 1; // the first pattern byte that MatchAt compares; those before are anchors
 };

@@ -58,10 +58,11 @@ private:
 #if defined(__GNUC__)
     [[gnu::noinline]] // a function of its own, so that its loop gets the registers to itself
 #endif
-    void ReplaceQuietly();
+    void
+    ReplaceQuietly();
     // Takes the quiet loop's state back (passed by value, so that the loop's own stays in registers).
-    void KeepProgress(PairMatcher::Cursor cursor, std::size_t position, std::size_t written, std::size_t copied,
-                      long long replaced) {
+    void KeepProgress(PairMatcher::Cursor cursor, std::size_t position, std::size_t written,
+                      std::size_t copied, long long replaced) {
         cursor_ = cursor;
         position_ = position;
         written_ = written;
@@ -218,10 +219,9 @@ void PairPass::HandleOccurrence(std::size_t start, std::size_t last) {
     const std::size_t length = last - start + 1;
     int answer = AnswerYes;
     if (Asking()) {
-        const ConfirmationContext context =
-            CutConfirmationContext(std::string_view(target_, written_),
-                                   std::string_view(data_ + copied_, size_ - copied_),
-                                   written_ + (start - copied_), written_ + (last - copied_));
+        const ConfirmationContext context = CutConfirmationContext(
+            std::string_view(target_, written_), std::string_view(data_ + copied_, size_ - copied_),
+            written_ + (start - copied_), written_ + (last - copied_));
         services_.GoToStep(kConfirmationStep);
         answer = services_.ConfirmReplacement(context.Text, context.Offset, length, replacement_, fileName_);
         services_.PumpMessages();

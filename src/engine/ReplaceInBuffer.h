@@ -12,9 +12,14 @@
 // on after the occurrence, so text put in is never scanned again. The two counters are only added to.
 //
 // Pending window messages are let through once for every 1024 bytes of the buffer as this pair found it
-// and once after each answer. A cancelling answer sets StopRequested and ends the scan, keeping the
-// replacements made so far; yes to all clears AskEachReplace. An unattended run asks nothing and
-// replaces everything. The buffer is replaced only at the end, so a failure to allocate leaves it whole.
+// (counted at the positions where a match is tried) and once after each answer. A cancelling answer
+// sets StopRequested and ends the scan, keeping the replacements made so far; yes to all clears
+// AskEachReplace. An unattended run asks nothing and replaces everything.
+//
+// The time taken grows linearly with the buffer's length (at worst times the find text's length, for
+// texts such as "aab" in "aaaa..."). When something fails on the way (no memory, a
+// service that throws), the buffer is left whole: with the replacements so far where they were written
+// over it (a replace text no longer than the find text), otherwise as it was.
 //
 // Returns true when this call replaced at least one occurrence.
 bool ReplaceInBuffer(std::string& buffer, const std::string& findText, const std::string& replaceText,

@@ -28,7 +28,8 @@ const CellCase kCellCases[] = {
     {"TypedTokenComesBackAsTyped", "{TAB}", "{{}TAB}"},
     {"TypedEscapedBraceComesBackAsTyped", "{{}", "{{}{{}}"},
     {"LoneLineFeedAndLoneCarriageReturn", "\n\r", "{LF}{CR}"},
-    {"OtherControlAndCodePageBytesAreCopied", "\x01\x7f"s + ToCodePage("啊") + '\0', "\x01\x7f"s + ToCodePage("啊") + '\0'},
+    {"OtherControlAndCodePageBytesAreCopied", "\x01\x7f"s + ToCodePage("啊") + '\0',
+     "\x01\x7f"s + ToCodePage("啊") + '\0'},
     {"EmptyText", "", ""},
 };
 

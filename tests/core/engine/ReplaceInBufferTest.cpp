@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <stdexcept>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,8 +32,8 @@ struct Outcome {
 Outcome Replace(std::string buffer, const std::string& find, const std::string& replace,
                 const std::string& letters, RunState& state, ScriptedRunServices& services) {
     Outcome outcome;
-    outcome.Returned = ReplaceInBuffer(buffer, EncodeCellText(find), EncodeCellText(replace), letters, kFileName,
-                                       outcome.Occurrences, outcome.Replacements, state, services);
+    outcome.Returned = ReplaceInBuffer(buffer, EncodeCellText(find), EncodeCellText(replace), letters,
+                                       kFileName, outcome.Occurrences, outcome.Replacements, state, services);
     outcome.Buffer = std::move(buffer);
     return outcome;
 }
@@ -71,7 +71,8 @@ const MatchCase kMatchCases[] = {
     {"CaseInsensitiveFoldsAsciiLetters", "abc ABC aBc", "abc", "x", "", "x x x", 3},
     {"CaseInsensitiveFindTextInUpperCase", "abc", "ABC", "x", "", "x", 1},
     {"CaseInsensitiveFoldsNoPunctuation", "`{~^", "@[^~", "x", "", "`{~^", 0},
-    {"CaseInsensitiveKeepsCodePageBytesExact", ToCodePage("鲳中"), ToCodePage("中"), "x", "", ToCodePage("鲳") + "x", 1},
+    {"CaseInsensitiveKeepsCodePageBytesExact", ToCodePage("鲳中"), ToCodePage("中"), "x", "",
+     ToCodePage("鲳") + "x", 1},
     {"ReplaceTextIsNeitherUpperCasedNorCollapsed", "abc", "ABC", "x  y\tz", "n", "x  y\tz", 1},
     {"UpperCaseOptionLettersSwitchNothingOn", "abc ABC", "abc", "x", "CNW", "x x", 2},
 
@@ -144,8 +145,8 @@ TEST(ReplaceInBuffer, EmptyFindTextFindsNothingAndCallsNothing) {
         RunState state = StateAskingEachReplace(true);
         std::string buffer = "abc";
         long long occurrences = 5, replacements = 7;
-        EXPECT_FALSE(ReplaceInBuffer(buffer, "", "x", letters, kFileName, occurrences, replacements, state,
-                                     services));
+        EXPECT_FALSE(
+            ReplaceInBuffer(buffer, "", "x", letters, kFileName, occurrences, replacements, state, services));
         EXPECT_EQ(buffer, "abc");
         EXPECT_EQ(occurrences, 5);
         EXPECT_EQ(replacements, 7);
@@ -215,8 +216,8 @@ TEST(ReplaceInBuffer, AFailureOnTheWayLeavesTheBufferWhole) {
         const char* Replace;
         const char* Expected;
     } const cases[] = {
-        {"x", "x ab ab"},      // written over the buffer: the first replacement stays, the rest follows
-        {"xyz", "ab ab ab"},   // written apart: the buffer is as it was
+        {"x", "x ab ab"},    // written over the buffer: the first replacement stays, the rest follows
+        {"xyz", "ab ab ab"}, // written apart: the buffer is as it was
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Replace);
@@ -225,8 +226,8 @@ TEST(ReplaceInBuffer, AFailureOnTheWayLeavesTheBufferWhole) {
         RunState state = StateAskingEachReplace(true);
         std::string buffer = "ab ab ab";
         long long occurrences = 0, replacements = 0;
-        EXPECT_THROW(ReplaceInBuffer(buffer, "ab", c.Replace, "c", kFileName, occurrences, replacements, state,
-                                     services),
+        EXPECT_THROW(ReplaceInBuffer(buffer, "ab", c.Replace, "c", kFileName, occurrences, replacements,
+                                     state, services),
                      std::runtime_error);
         EXPECT_EQ(buffer, c.Expected);
         EXPECT_EQ(occurrences, 2);
@@ -352,8 +353,8 @@ const ContextCase kContextCases[] = {
     {"FirstLineShowsFromTheFirstByte", std::string(300, 'x') + "F" + std::string(100, 'y') + "\nz", "F",
      std::string(300, 'x') + "F" + std::string(100, 'y') + "\nz", 300},
     {"ReachesBackAtMost512Bytes", std::string(600, 'x') + "F", "F", std::string(512, 'x') + "F", 512},
-    {"ReachesForwardAtMost512BytesFromTheStart", "F" + std::string(600, 'y'), "F", "F" + std::string(512, 'y'),
-     0},
+    {"ReachesForwardAtMost512BytesFromTheStart", "F" + std::string(600, 'y'), "F",
+     "F" + std::string(512, 'y'), 0},
     {"OccurrenceOf513BytesShowsNothingAfterIt", "b" + std::string(513, 'a') + " tail", std::string(513, 'a'),
      "b" + std::string(513, 'a'), 1},
     {"OccurrenceOf512BytesShowsOneByteAfterIt", "b" + std::string(512, 'a') + " tail", std::string(512, 'a'),
@@ -501,7 +502,8 @@ public:
                 if (answer == AnswerCancel)
                     state.StopRequested = true;
             }
-            if (unattended || (!state.StopRequested && (!asked || answer == AnswerYes || answer == AnswerYesToAll))) {
+            if (unattended ||
+                (!state.StopRequested && (!asked || answer == AnswerYes || answer == AnswerYesToAll))) {
                 buffer.replace(position, length, replacement);
                 ++replacements;
                 replaced = true;
@@ -652,7 +654,9 @@ public:
     }
 
 private:
-    std::size_t Pick(std::size_t below) { return std::uniform_int_distribution<std::size_t>(0, below - 1)(random_); }
+    std::size_t Pick(std::size_t below) {
+        return std::uniform_int_distribution<std::size_t>(0, below - 1)(random_);
+    }
     bool Chance(std::size_t oneIn) { return Pick(oneIn) == 0; }
     std::string Text(std::size_t length) {
         static const std::string bytes = "aAbB (\t\n\r"s + '\0' + "\x01" + ToCodePage("中");
@@ -690,8 +694,9 @@ template <typename Function> RandomRun RunRandomCase(const RandomCase& c, Functi
             run.State.StopRequested = true;
     };
     run.Result.Buffer = c.Buffer;
-    run.Result.Returned = replace(run.Result.Buffer, EncodeCellText(c.Find), EncodeCellText(c.Replace), c.Letters,
-                                  run.Result.Occurrences, run.Result.Replacements, run.State, services);
+    run.Result.Returned =
+        replace(run.Result.Buffer, EncodeCellText(c.Find), EncodeCellText(c.Replace), c.Letters,
+                run.Result.Occurrences, run.Result.Replacements, run.State, services);
     run.Log = services.Log({"GoToStep", "ConfirmReplacement", "PumpMessages"});
     return run;
 }
@@ -702,11 +707,12 @@ TEST(ReplaceInBuffer, AgreesWithThePlainReferenceOnRandomCases) {
         const RandomCase c = cases.Next();
         SCOPED_TRACE("round " + std::to_string(round) + ": " + c.Describe());
         const RandomRun expected = RunRandomCase(c, Reference::Replace);
-        const RandomRun actual = RunRandomCase(
-            c, [](std::string& buffer, const std::string& find, const std::string& replace, const std::string& letters,
-                  long long& occurrences, long long& replacements, RunState& state, RunServices& services) {
-                return ReplaceInBuffer(buffer, find, replace, letters, kFileName, occurrences, replacements, state,
-                                       services);
+        const RandomRun actual =
+            RunRandomCase(c, [](std::string& buffer, const std::string& find, const std::string& replace,
+                                const std::string& letters, long long& occurrences, long long& replacements,
+                                RunState& state, RunServices& services) {
+                return ReplaceInBuffer(buffer, find, replace, letters, kFileName, occurrences, replacements,
+                                       state, services);
             });
         EXPECT_EQ(actual.Result.Buffer, expected.Result.Buffer);
         EXPECT_EQ(actual.Result.Occurrences, expected.Result.Occurrences);

@@ -31,11 +31,21 @@ std::string Quoted(std::string_view text) {
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         switch (byte) {
-        case '\t': quoted += "\\t"; break;
-        case '\n': quoted += "\\n"; break;
-        case '\r': quoted += "\\r"; break;
-        case '"': quoted += "\\\""; break;
-        case '\\': quoted += "\\\\"; break;
+        case '\t':
+            quoted += "\\t";
+            break;
+        case '\n':
+            quoted += "\\n";
+            break;
+        case '\r':
+            quoted += "\\r";
+            break;
+        case '"':
+            quoted += "\\\"";
+            break;
+        case '\\':
+            quoted += "\\\\";
+            break;
         default:
             if (byte < 32 || byte == 127) {
                 char escaped[5];
@@ -87,9 +97,13 @@ std::string ServiceCall::Text() const {
     return text + ")";
 }
 
-std::ostream& operator<<(std::ostream& out, const ServiceCall& call) { return out << call.Text(); }
+std::ostream& operator<<(std::ostream& out, const ServiceCall& call) {
+    return out << call.Text();
+}
 
-void ScriptedRunServices::Record(ServiceCall call) const { calls_.push_back(std::move(call)); }
+void ScriptedRunServices::Record(ServiceCall call) const {
+    calls_.push_back(std::move(call));
+}
 
 std::vector<std::string> ScriptedRunServices::Log(std::initializer_list<std::string_view> names) const {
     std::vector<std::string> log;
@@ -101,8 +115,8 @@ std::vector<std::string> ScriptedRunServices::Log(std::initializer_list<std::str
 }
 
 std::size_t ScriptedRunServices::CallCount(std::string_view name) const {
-    return static_cast<std::size_t>(
-        std::count_if(calls_.begin(), calls_.end(), [&](const ServiceCall& call) { return call.Name == name; }));
+    return static_cast<std::size_t>(std::count_if(
+        calls_.begin(), calls_.end(), [&](const ServiceCall& call) { return call.Name == name; }));
 }
 
 bool ScriptedRunServices::IsUnattended() const {
@@ -110,8 +124,9 @@ bool ScriptedRunServices::IsUnattended() const {
     return Unattended;
 }
 
-int ScriptedRunServices::ConfirmReplacement(const std::string& context, std::size_t offset, std::size_t length,
-                                            const std::string& replaceText, const std::string& fileName) {
+int ScriptedRunServices::ConfirmReplacement(const std::string& context, std::size_t offset,
+                                            std::size_t length, const std::string& replaceText,
+                                            const std::string& fileName) {
     Record(CallBuilder("ConfirmReplacement")
                .Text(context)
                .Number(static_cast<long long>(offset))
@@ -156,11 +171,21 @@ bool ScriptedRunServices::ReviewFileList(bool collectionStopped) {
     return goOn;
 }
 
-void ScriptedRunServices::ShowStatistics() { Record(CallBuilder("ShowStatistics")); }
-void ScriptedRunServices::GoToStep(int step) { Record(CallBuilder("GoToStep").Number(step)); }
-void ScriptedRunServices::HideWizard() { Record(CallBuilder("HideWizard")); }
-void ScriptedRunServices::ShowPage(int page) { Record(CallBuilder("ShowPage").Number(page)); }
-void ScriptedRunServices::ShowInfo(const std::string& text) { Record(CallBuilder("ShowInfo").Text(text)); }
+void ScriptedRunServices::ShowStatistics() {
+    Record(CallBuilder("ShowStatistics"));
+}
+void ScriptedRunServices::GoToStep(int step) {
+    Record(CallBuilder("GoToStep").Number(step));
+}
+void ScriptedRunServices::HideWizard() {
+    Record(CallBuilder("HideWizard"));
+}
+void ScriptedRunServices::ShowPage(int page) {
+    Record(CallBuilder("ShowPage").Number(page));
+}
+void ScriptedRunServices::ShowInfo(const std::string& text) {
+    Record(CallBuilder("ShowInfo").Text(text));
+}
 
 void ScriptedRunServices::PumpMessages() {
     Record(CallBuilder("PumpMessages"));
@@ -168,7 +193,8 @@ void ScriptedRunServices::PumpMessages() {
         OnPumpMessages();
 }
 
-std::unique_ptr<ProgressWindow> ScriptedRunServices::OpenProgressWindow(int options, const std::string& caption) {
+std::unique_ptr<ProgressWindow> ScriptedRunServices::OpenProgressWindow(int options,
+                                                                        const std::string& caption) {
     Record(CallBuilder("OpenProgressWindow").Number(options).Text(caption));
     auto record = std::make_shared<ProgressRecord>();
     record->Options = options;
