@@ -48,7 +48,20 @@ run_tree() {
     sync
     local t_sorvane
     t_sorvane=$(seconds "$peak" "$sorvane" "-f:$work/job.ini" -r -s)
-    echo "  sorvane $t_sorvane s, $(cat "$work/last.err" | grep 'peak memory')"
+    echo "  sorvane $t_sorvane s, $(grep 'peak memory' "$work/last.err")"
+
+    if [ "${windows_run:-}" = yes ]; then
+        # The same run through the windows: the progress window on (the statistics window is left out,
+        # since it waits for a user to close it).
+        rm -rf "$work/windows" && cp -a "$work/tree" "$work/windows"
+        write_job "$work/windows.ini" "$work/windows"
+        sync
+        local t_windows
+        t_windows=$(seconds "$sorvane" "-f:$work/windows.ini" -r)
+        echo "  sorvane with its progress window $t_windows s; windows / unattended $(ratio "$t_windows" "$t_sorvane")"
+        compare "windows run" "$work/windows"
+        rm -rf "$work/windows"
+    fi
 
     rm -rf "$work/floor" && cp -a "$work/tree" "$work/floor" && sync
     local t_floor
@@ -76,7 +89,7 @@ run_tree() {
 echo "machine: $(nproc) cores"
 
 "$generate" "$work/tree" 10 9 200 100 10 100 needle >/dev/null
-run_tree "20,000 files in 100 folders on two levels, 100 lines of ten words, one line in 100 matching" \
+windows_run=yes run_tree "20,000 files in 100 folders on two levels, 100 lines of ten words, one line in 100 matching" \
     "sed:sed -i s/needle/pin/g" "perl:perl -pi -e s/needle/pin/g" "sd:sd needle pin"
 
 "$generate" "$work/tree" 1 0 200 35000 10 100 needle >/dev/null
