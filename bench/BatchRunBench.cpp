@@ -2,42 +2,16 @@
 //   bench_batch_run <folder> <masks> <exclusions> <find> <replace> [collect]
 // Masks and exclusions are lists separated by ";" (one table row each; "-" for none). With "collect" only
 // the file list is gathered. Prints the number of files and the wall time.
+#include "QuietRunServices.h"
 #include "batch/BatchDefinition.h"
 #include "batch/SubfolderDepth.h"
 #include "engine/BatchEngine.h"
-#include "engine/ModalAnswer.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-class QuietServices : public RunServices {
-public:
-    bool IsUnattended() const override { return true; }
-    int ConfirmReplacement(const std::string&, std::size_t, std::size_t, const std::string&,
-                           const std::string&) override {
-        return AnswerYes;
-    }
-    int AskContinue(const std::string&, const std::string&, const std::string&, const std::string&,
-                    const std::string&) override {
-        return AnswerYes;
-    }
-    bool ReviewFileList(bool) override { return true; }
-    void ShowStatistics() override {}
-    void GoToStep(int) override {}
-    void HideWizard() override {}
-    void ShowPage(int) override {}
-    void ShowInfo(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    void PumpMessages() override {}
-    std::unique_ptr<ProgressWindow> OpenProgressWindow(int, const std::string&) override { return nullptr; }
-    std::string ApplicationTitle() const override { return title_; }
-    void SetApplicationTitle(const std::string& title) override { title_ = title; }
-
-private:
-    std::string title_ = "Sorvane";
-};
 
 void SetRow(Table& table, std::initializer_list<std::string> cells) {
     int col = 0;
@@ -76,7 +50,7 @@ int main(int argc, char** argv) {
     batch.Options.Backup = BackupMode::None;
     batch.Options.PromptEachReplace = false;
 
-    QuietServices services;
+    QuietRunServices services(true);
     BatchEngine engine(batch, services);
     const auto start = std::chrono::steady_clock::now();
     if (collectOnly)

@@ -1,7 +1,5 @@
+#include "QuietRunServices.h"
 #include "engine/ReplaceInBuffer.h"
-
-#include "engine/ModalAnswer.h"
-#include "engine/RunServices.h"
 #include "engine/RunState.h"
 
 #include <benchmark/benchmark.h>
@@ -17,29 +15,11 @@ namespace {
 
 constexpr std::size_t kBufferSize = 64u << 20;
 
-// Services of a run that asks nothing; letting messages through costs one virtual call, as it would in
-// the program when nothing is pending.
-class QuietServices : public RunServices {
+// Letting messages through costs one virtual call, as it would in the program when nothing is pending.
+class QuietServices : public QuietRunServices {
 public:
-    bool IsUnattended() const override { return false; }
-    int ConfirmReplacement(const std::string&, std::size_t, std::size_t, const std::string&,
-                           const std::string&) override {
-        return AnswerYes;
-    }
-    int AskContinue(const std::string&, const std::string&, const std::string&, const std::string&,
-                    const std::string&) override {
-        return AnswerYes;
-    }
-    bool ReviewFileList(bool) override { return true; }
-    void ShowStatistics() override {}
-    void GoToStep(int) override {}
-    void HideWizard() override {}
-    void ShowPage(int) override {}
-    void ShowInfo(const std::string&) override {}
+    QuietServices() : QuietRunServices(false) {}
     void PumpMessages() override { benchmark::ClobberMemory(); }
-    std::unique_ptr<ProgressWindow> OpenProgressWindow(int, const std::string&) override { return nullptr; }
-    std::string ApplicationTitle() const override { return "Sorvane"; }
-    void SetApplicationTitle(const std::string&) override {}
 };
 
 // Lines of ten words of ordinary text; every `matchEvery`-th line (none when 0) holds "old target".
