@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -85,6 +86,9 @@ void RunAgainAndCheck(const BatchFixture& fixture, Runner runner, const std::str
 
 // Kills the run once at every system call it makes, each time on a fresh copy of the batch.
 // With a runner, each kill is followed by a complete run that must mend and finish everything.
+// strace counts each thread's calls on its own: the K-th call of a system call is the main thread's
+// K-th or, when one comes first, a writing thread's. So every call of the main thread is a kill point,
+// and so is the first K-th call among the threads that flush rewrites; the random kills cover the rest.
 SweepFigures KillAtEveryCall(const FixtureOptions& options, const Command& command,
                              std::optional<Runner> checkNextRunWith) {
     ScratchFolder counting("kill-count");
