@@ -13,6 +13,8 @@ constexpr std::size_t kShortText = 255;
 constexpr int kFileMessageLength = 32;
 // Flushing a file waits on the disk, not on a core: a few more writers than cores keep it busy.
 constexpr unsigned kCommitWorkers = 16;
+// Reading folders, too, mostly waits on the file system.
+constexpr unsigned kFolderReaders = 8;
 
 namespace Page {
 constexpr int Folders = 0, FileTypes = 1, Strings = 2;
@@ -108,6 +110,11 @@ bool BatchEngine::CollectFiles(bool showList) {
                                ? nullptr
                                : services_.OpenProgressWindow(ProgressOption::TextInsteadOfGauge,
                                                               ToCodePage("正在搜索文件...")));
+    std::vector<std::string> masks;
+    for (const Table* table : {&batch_.FileTypes, &batch_.ExcludeFileTypes})
+        for (int row = 1; row < table->RowCount(); ++row)
+            masks.push_back(ShortCell(table->Cell(row, MaskColumn::Mask)));
+    FolderListings listings(std::move(masks), kFolderReaders);
     FileCollection included;
     FileCollection excluded;
     bool stopped = false;
@@ -117,12 +124,12 @@ bool BatchEngine::CollectFiles(bool showList) {
         const std::string folder = AddTrailingBackslash(ShortCell(folders.Cell(row, DirsColumn::Path)));
         for (int mask = 1; mask < batch_.FileTypes.RowCount() && !stopped; ++mask)
             stopped = SearchFolder(folder, ShortCell(batch_.FileTypes.Cell(mask, MaskColumn::Mask)), included,
-                                   depthLimit, progress.get());
+                                   depthLimit, progress.get(), listings);
         if (stopped)
             break;
         for (int mask = 1; mask < batch_.ExcludeFileTypes.RowCount() && !stopped; ++mask)
             stopped = SearchFolder(folder, ShortCell(batch_.ExcludeFileTypes.Cell(mask, MaskColumn::Mask)),
-                                   excluded, depthLimit, progress.get());
+                                   excluded, depthLimit, progress.get(), listings);
     }
     progress.Finish();
 

@@ -5,7 +5,6 @@
 #include "common/PathProcedures.h"
 #include "platform/FileSystem.h"
 
-#include <vector>
 
 namespace {
 
@@ -14,20 +13,23 @@ constexpr int kFolderMessageLength = 35;
 } // namespace
 
 bool SearchFolder(const std::string& folder, const std::string& mask, FileCollection& target, int depthLimit,
-                  ProgressWindow* progress) {
+                  ProgressWindow* progress, FolderListings& listings) {
     // The folder as the system would report it once entered: absolute, links resolved.
     const std::string canonical = CanonicalFolderPath(folder);
     if (canonical.empty())
         return false;
+    const std::string base = WithTrailingSeparator(canonical);
+    listings.ReadAhead(base, depthLimit);
     int level = 0;
-    return SearchCurrentFolder(WithTrailingSeparator(canonical), target, progress, mask, depthLimit, level);
+    return SearchCurrentFolder(base, target, progress, mask, depthLimit, level, listings);
 }
 
 bool SearchCurrentFolder(const std::string& basePath, FileCollection& target, ProgressWindow* progress,
-                         const std::string& mask, int depthLimit, int& level) {
-    std::vector<DirectoryEntry> entries;
-    if (!ListFolderForMask(basePath, mask, entries))
+                         const std::string& mask, int depthLimit, int& level, FolderListings& listings) {
+    const std::vector<DirectoryEntry>* listing = listings.Get(basePath);
+    if (!listing)
         return false;
+    const std::vector<DirectoryEntry>& entries = *listing;
 
     for (const DirectoryEntry& entry : entries) {
         // A name the code page cannot spell would lead to another file or none: it is passed over.
@@ -52,7 +54,7 @@ bool SearchCurrentFolder(const std::string& basePath, FileCollection& target, Pr
         }
         if (!stopped)
             stopped = SearchCurrentFolder(WithTrailingSeparator(subfolder), target, progress, mask, depthLimit,
-                                          level);
+                                          level, listings);
         --level;
         if (stopped)
             return true;

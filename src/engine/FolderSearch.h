@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileCollection.h"
+#include "FolderListings.h"
 #include "ProgressWindow.h"
 
 #include <string>
@@ -16,8 +17,8 @@ constexpr int Unlimited = -1;
 // The walk carries its folder path and never changes the process's current directory. Returns true
 // when the progress window's stop button ended the walk. A folder that cannot be opened adds nothing.
 bool SearchFolder(const std::string& folder, const std::string& mask, FileCollection& target, int depthLimit,
-                  ProgressWindow* progress);
+                  ProgressWindow* progress, FolderListings& listings);
 
 // The recursive step: walks the folder basePath (ending in the separator) at the given level.
 bool SearchCurrentFolder(const std::string& basePath, FileCollection& target, ProgressWindow* progress,
-                         const std::string& mask, int depthLimit, int& level);
+                         const std::string& mask, int depthLimit, int& level, FolderListings& listings);

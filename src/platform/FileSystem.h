@@ -93,9 +93,10 @@ struct DirectoryEntry {
 // Lists a folder's entries except "." and "..", in the byte order of their names on disk; a link to a
 // file is listed as that file (its time and identity). False when the folder cannot be opened or read.
 bool ListFolder(const std::string& folder, std::vector<DirectoryEntry>& entries);
-// As ListFolder, but without the plain files whose names do not match the mask (see MatchesMask);
-// folders, links and special files are all listed.
-bool ListFolderForMask(const std::string& folder, std::string_view mask, std::vector<DirectoryEntry>& entries);
+// As ListFolder, but without the plain files whose names match none of the masks (see MatchesMask),
+// which are never looked at; folders, links and special files are all listed.
+bool ListFolderForMasks(const std::string& folder, const std::vector<std::string>& masks,
+                        std::vector<DirectoryEntry>& entries);
 
 // "*" any run of characters, "?" any one character (a double-byte character of the code page counts as
 // one), letter case ignored for ASCII letters. As the system's directory search does, a final ".*" also

@@ -22,7 +22,13 @@ struct DirCloser {
 // Lists the folder; entries that the file system says are plain files and that `wanted` refuses are
 // left out before they are looked at, which spares a status call for every file a mask does not take.
 bool ListEntries(const std::string& folder, std::vector<DirectoryEntry>& entries,
-                 bool (*wanted)(std::string_view name, std::string_view mask), std::string_view mask) {
+                 const std::vector<std::string>* masks) {
+    auto wanted = [masks](std::string_view name) {
+        for (const std::string& mask : *masks)
+            if (MatchesMask(name, mask))
+                return true;
+        return false;
+    };
     entries.clear();
     UniqueFd folderFd(::open(NativePath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folderFd.Valid())
@@ -41,9 +47,9 @@ bool ListEntries(const std::string& folder, std::vector<DirectoryEntry>& entries
         if (diskName == "." || diskName == "..")
             continue;
         std::string name;
-        if (wanted) {
+        if (masks) {
             name = NameFromDisk(diskName);
-            if (item->d_type == DT_REG && !wanted(name, mask))
+            if (item->d_type == DT_REG && !wanted(name))
                 continue;
         }
         struct stat status {};
@@ -63,7 +69,7 @@ bool ListEntries(const std::string& folder, std::vector<DirectoryEntry>& entries
         } else if (!S_ISREG(status.st_mode)) {
             entry.System = true;
         }
-        entry.Name = wanted ? std::move(name) : NameFromDisk(diskName);
+        entry.Name = masks ? std::move(name) : NameFromDisk(diskName);
         entry.NameLeadsBack = NameLeadsBack(diskName);
         entry.Hidden = diskName.front() == '.';
         entry.DosDateTime = DosDateTimeFromTimeClamped(status.st_mtim.tv_sec);
@@ -85,9 +91,10 @@ bool ListEntries(const std::string& folder, std::vector<DirectoryEntry>& entries
 } // namespace
 
 bool ListFolder(const std::string& folder, std::vector<DirectoryEntry>& entries) {
-    return ListEntries(folder, entries, nullptr, {});
+    return ListEntries(folder, entries, nullptr);
 }
 
-bool ListFolderForMask(const std::string& folder, std::string_view mask, std::vector<DirectoryEntry>& entries) {
-    return ListEntries(folder, entries, &MatchesMask, mask);
+bool ListFolderForMasks(const std::string& folder, const std::vector<std::string>& masks,
+                        std::vector<DirectoryEntry>& entries) {
+    return ListEntries(folder, entries, &masks);
 }

@@ -1,0 +1,87 @@
+#include "FolderListings.h"
+
+#include "common/FullPaths.h"
+
+FolderListings::FolderListings(std::vector<std::string> masks, unsigned workers) : masks_(std::move(masks)) {
+    for (unsigned k = 0; k < workers; ++k)
+        workers_.emplace_back([this] { Work(); });
+}
+
+FolderListings::~FolderListings() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        requests_.clear();
+    }
+    requestAvailable_.notify_all();
+    for (std::thread& worker : workers_)
+        worker.join();
+}
+
+void FolderListings::ReadAhead(const std::string& folder, int depthLimit) {
+    {
+        std::lock_guard lock(mutex_);
+        Queue(folder, 0, depthLimit);
+    }
+    requestAvailable_.notify_one();
+}
+
+void FolderListings::Queue(const std::string& folder, int level, int depthLimit) {
+    if (workers_.empty() || listings_.count(folder))
+        return;
+    listings_.emplace(folder, std::make_shared<Listing>());
+    // Most recent first: the readers then go down the tree much as the walk does.
+    requests_.push_front({folder, level, depthLimit});
+}
+
+void FolderListings::Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        requestAvailable_.wait(lock, [this] { return stopping_ || !requests_.empty(); });
+        if (stopping_)
+            return;
+        Request request = std::move(requests_.front());
+        requests_.pop_front();
+        std::shared_ptr<Listing> listing = listings_.at(request.Folder);
+        lock.unlock();
+
+        std::vector<DirectoryEntry> entries;
+        const bool ok = ListFolderForMasks(request.Folder, masks_, entries);
+
+        lock.lock();
+        listing->Ok = ok;
+        listing->Entries = std::move(entries);
+        listing->Done = true;
+        const bool deeper = request.DepthLimit < 0 || request.Level < request.DepthLimit;
+        bool queued = false;
+        if (ok && deeper) {
+            // Pushed last to first, so that the first subfolder is read first.
+            for (auto entry = listing->Entries.rbegin(); entry != listing->Entries.rend(); ++entry)
+                if (entry->Folder && !entry->Hidden && !entry->System && entry->NameLeadsBack) {
+                    Queue(WithTrailingSeparator(request.Folder + entry->Name), request.Level + 1, request.DepthLimit);
+                    queued = true;
+                }
+        }
+        listingDone_.notify_all();
+        if (queued)
+            requestAvailable_.notify_all();
+    }
+}
+
+const std::vector<DirectoryEntry>* FolderListings::Get(const std::string& folder) {
+    std::unique_lock lock(mutex_);
+    auto known = listings_.find(folder);
+    if (known == listings_.end()) {
+        auto listing = std::make_shared<Listing>();
+        listings_.emplace(folder, listing);
+        lock.unlock();
+        listing->Ok = ListFolderForMasks(folder, masks_, listing->Entries);
+        lock.lock();
+        listing->Done = true;
+        listingDone_.notify_all();
+        return listing->Ok ? &listing->Entries : nullptr;
+    }
+    std::shared_ptr<Listing> listing = known->second;
+    listingDone_.wait(lock, [&] { return listing->Done; });
+    return listing->Ok ? &listing->Entries : nullptr;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The listings of the folders one collection walks, read ahead on worker threads while the walk goes on,
+// so that the file system's latency is paid for many folders at once. The walk itself, its order and its
+// stop points, stays on the caller's thread; a folder nobody has read yet is read there. Plain files that
+// match none of the collection's masks are left out of every listing without being looked at.
+class FolderListings {
+public:
+    FolderListings(std::vector<std::string> masks, unsigned workers);
+    ~FolderListings();
+    FolderListings(const FolderListings&) = delete;
+    FolderListings& operator=(const FolderListings&) = delete;
+
+    // Starts reading the folder (a path ending in the separator) and the folders below it that a walk
+    // down to the depth limit enters (-1: unlimited).
+    void ReadAhead(const std::string& folder, int depthLimit);
+
+    // The folder's entries, or nothing when it cannot be opened; waits for a reading under way.
+    const std::vector<DirectoryEntry>* Get(const std::string& folder);
+
+private:
+    struct Listing {
+        bool Done = false;
+        bool Ok = false;
+        std::vector<DirectoryEntry> Entries;
+    };
+    struct Request {
+        std::string Folder;
+        int Level;
+        int DepthLimit;
+    };
+
+    void Work();
+    // Queues a folder unless it is known already; the caller holds the lock.
+    void Queue(const std::string& folder, int level, int depthLimit);
+
+    const std::vector<std::string> masks_;
+    std::mutex mutex_;
+    std::condition_variable requestAvailable_;
+    std::condition_variable listingDone_;
+    std::map<std::string, std::shared_ptr<Listing>> listings_;
+    std::deque<Request> requests_;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
