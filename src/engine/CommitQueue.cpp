@@ -1,7 +1,5 @@
 #include "CommitQueue.h"
 
-#include "platform/PreparedRewrite.h"
-
 #include <algorithm>
 
 struct CommitQueue::Job {
@@ -31,6 +29,8 @@ CommitQueue::~CommitQueue() {
         worker.join();
     // Whatever was not finished is removed with its job: those files stay as they were.
     jobs_.clear();
+    if (owedFlush_)
+        owedFlush_->Flush();
 }
 
 void CommitQueue::Work() {
@@ -109,19 +109,40 @@ std::optional<CommitQueue::Failure> CommitQueue::FinishHead(bool wait, bool& fin
     bool ok = false;
     switch (job->Outcome) {
     case PrepareOutcome::Ready:
-        ok = FinishRewrite(job->Prepared);
+        if (owedFlush_ && owedFlush_->Folder() != job->Prepared.Folder())
+            if (auto failure = FlushOwedFolder()) {
+                AbandonAll();
+                return failure;
+            }
+        ok = FinishRewriteOwingFlush(job->Prepared, owedFlush_);
         break;
     case PrepareOutcome::WriteInPlace:
         // Written in place, so in order and on this thread, after every earlier file is in place.
+        if (auto failure = FlushOwedFolder()) {
+            AbandonAll();
+            return failure;
+        }
         ok = RewriteFileSafely(job->Path, job->Contents, job->Options);
         break;
     case PrepareOutcome::Failed:
         break;
     }
-    if (ok)
+    if (ok) {
+        lastRenamed_ = Failure{job->Path, job->StatisticsRows};
         return std::nullopt;
+    }
     AbandonAll();
     return Failure{job->Path, job->StatisticsRows};
+}
+
+std::optional<CommitQueue::Failure> CommitQueue::FlushOwedFolder() {
+    if (!owedFlush_)
+        return std::nullopt;
+    const bool ok = owedFlush_->Flush();
+    owedFlush_.reset();
+    if (ok)
+        return std::nullopt;
+    return lastRenamed_;
 }
 
 void CommitQueue::AbandonAll() {
@@ -150,9 +171,16 @@ std::optional<CommitQueue::Failure> CommitQueue::Drain() {
     for (;;) {
         bool finished = false;
         auto failure = FinishHead(true, finished);
-        if (failure || !finished)
+        if (failure)
             return failure;
+        if (!finished)
+            break;
     }
+    if (auto failure = FlushOwedFolder()) {
+        AbandonAll();
+        return failure;
+    }
+    return std::nullopt;
 }
 
 bool CommitQueue::Empty() const {

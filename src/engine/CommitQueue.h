@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileSystem.h"
+#include "platform/PreparedRewrite.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -16,6 +17,7 @@
 // with the next files. Each is renamed into place on the caller's thread, in the order submitted, and only
 // once every earlier one succeeded; after a failure the later ones are removed and their files stay as
 // they were. So what a run leaves on disk is what one thread would have left, only sooner.
+// Files renamed one after another into the same folder share one flush of it.
 class CommitQueue {
 public:
     struct Failure {
@@ -52,6 +54,8 @@ private:
     static constexpr std::size_t kMaxQueuedBytes = 256u << 20;
 
     void Work();
+    // Flushes the folder the last files were renamed into; a failure is reported for the last of them.
+    std::optional<Failure> FlushOwedFolder();
     // Finishes the head job (waiting for it when asked); nothing when it is not ready or all went well.
     std::optional<Failure> FinishHead(bool wait, bool& finished);
     void AbandonAll();
@@ -62,5 +66,8 @@ private:
     std::deque<std::shared_ptr<Job>> jobs_;
     std::size_t queuedBytes_ = 0;
     bool stopping_ = false;
+    // Renames into one folder share its flush, done before the first rename elsewhere and at Drain.
+    std::optional<FolderFlush> owedFlush_;
+    Failure lastRenamed_;
     std::vector<std::thread> workers_;
 };

@@ -3,6 +3,7 @@
 #include "FileSystem.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,30 @@ PrepareOutcome PrepareRewrite(const std::string& path, std::string_view contents
 // folder flush after the rename, which means a failing disk).
 bool FinishRewrite(PreparedRewrite& prepared);
 
+// The flush a folder is owed after files were renamed into it. One flush may serve several files of the
+// folder: until it is done, a crash can only bring back old contents, never lose a file.
+class FolderFlush {
+public:
+    FolderFlush(FolderFlush&&) noexcept;
+    FolderFlush& operator=(FolderFlush&&) noexcept;
+    ~FolderFlush();
+
+    const std::string& Folder() const { return folder_; }
+    // False when the disk reports a failure; then the renames into the folder may not last.
+    bool Flush();
+
+private:
+    friend bool FinishRewriteOwingFlush(PreparedRewrite&, std::optional<FolderFlush>&);
+    FolderFlush(std::string folder, int fd);
+
+    std::string folder_;
+    int fd_ = -1;
+};
+
+// Renames the prepared file into place and leaves the folder's flush to the caller: `owed` receives it
+// unless it already holds that folder's.
+bool FinishRewriteOwingFlush(PreparedRewrite& prepared, std::optional<FolderFlush>& owed);
+
 class PreparedRewrite {
 public:
     PreparedRewrite();
@@ -35,11 +60,15 @@ public:
     PreparedRewrite(PreparedRewrite&&) noexcept;
     PreparedRewrite& operator=(PreparedRewrite&&) noexcept;
 
+    // The folder the new file waits in (on disk), which a rename into place changes.
+    const std::string& Folder() const;
+
     struct State;
 
 private:
     friend PrepareOutcome PrepareRewrite(const std::string&, std::string_view, const RewriteOptions&,
                                          PreparedRewrite&);
     friend bool FinishRewrite(PreparedRewrite&);
+    friend bool FinishRewriteOwingFlush(PreparedRewrite&, std::optional<FolderFlush>&);
     std::unique_ptr<State> state_;
 };

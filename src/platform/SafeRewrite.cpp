@@ -15,6 +15,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -101,7 +102,7 @@ std::optional<TemporaryFile> PrepareByRename(int folderFd, const RewriteTarget& 
     return temporary;
 }
 
-bool FinishByRename(int folderFd, const RewriteTarget& target, TemporaryFile& temporary) {
+bool FinishByRename(int folderFd, const RewriteTarget& target, TemporaryFile& temporary, bool flushFolder = true) {
     bool ok = temporary.Fd.Close();
     ok = ok && StillInPlace(folderFd, target);
     ok = ok && ::renameat(folderFd, temporary.Name.c_str(), folderFd, target.Name.c_str()) == 0;
@@ -112,7 +113,7 @@ bool FinishByRename(int folderFd, const RewriteTarget& target, TemporaryFile& te
         return false;
     }
     // After the rename the new contents are in place; a failed folder flush still means a failing disk.
-    return FlushToDisk(folderFd);
+    return !flushFolder || FlushToDisk(folderFd);
 }
 
 bool ReplaceByRename(int folderFd, const RewriteTarget& target, const std::vector<ExtendedAttribute>& attributes,
@@ -189,6 +190,56 @@ PrepareOutcome PrepareRewrite(const std::string& path, std::string_view contents
         return PrepareOutcome::Failed;
     prepared.state_ = std::make_unique<PreparedRewrite::State>(PreparedRewrite::State{std::move(*plan), std::move(*file)});
     return PrepareOutcome::Ready;
+}
+
+const std::string& PreparedRewrite::Folder() const {
+    static const std::string none;
+    return state_ ? state_->Plan.Target.Folder : none;
+}
+
+FolderFlush::FolderFlush(std::string folder, int fd) : folder_(std::move(folder)), fd_(fd) {}
+
+FolderFlush::FolderFlush(FolderFlush&& other) noexcept
+    : folder_(std::move(other.folder_)), fd_(std::exchange(other.fd_, -1)) {}
+
+FolderFlush& FolderFlush::operator=(FolderFlush&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        folder_ = std::move(other.folder_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+FolderFlush::~FolderFlush() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool FolderFlush::Flush() {
+    if (fd_ < 0)
+        return true;
+    const bool ok = FlushToDisk(fd_);
+    ::close(std::exchange(fd_, -1));
+    return ok;
+}
+
+bool FinishRewriteOwingFlush(PreparedRewrite& prepared, std::optional<FolderFlush>& owed) {
+    if (!prepared.state_)
+        return false;
+    // Another folder's flush is owed first: it is never dropped.
+    if (owed && owed->Folder() != prepared.state_->Plan.Target.Folder) {
+        if (!owed->Flush())
+            return false;
+        owed.reset();
+    }
+    auto state = std::move(prepared.state_);
+    if (!FinishByRename(state->Plan.Folder.Get(), state->Plan.Target, state->File, false))
+        return false;
+    if (!owed)
+        owed = FolderFlush(state->Plan.Target.Folder, state->Plan.Folder.Release());
+    return true;
 }
 
 bool FinishRewrite(PreparedRewrite& prepared) {
