@@ -1,5 +1,6 @@
 #include "FileHistory.h"
 
+#include "common/AsciiCase.h"
 #include "common/PathProcedures.h"
 #include "common/TrimBlanks.h"
 
@@ -13,11 +14,7 @@ constexpr std::string_view ItemNamePrefix = "HistItem";
 } // namespace
 
 std::string FileHistoryComparisonForm(std::string_view path) {
-    std::string form = TrimBlanks(path);
-    for (char& c : form)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return form;
+    return AsciiUpperCase(TrimBlanks(path));
 }
 
 TFileHistory::TFileHistory() {

@@ -4,12 +4,12 @@
 #include "FolderSearch.h"
 #include "batch/SubfolderDepth.h"
 #include "common/PathProcedures.h"
+#include "common/ShortText.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 
 namespace {
 
-constexpr std::size_t kShortText = 255;
 constexpr int kFileMessageLength = 32;
 // Flushing a file waits on the disk, not on a core: a few more writers than cores keep it busy.
 constexpr unsigned kCommitWorkers = 16;
@@ -66,8 +66,9 @@ int DepthLimitOf(const std::string& depthText) {
     return DepthLimit::FolderAlone;
 }
 
+// Folder paths and masks are taken as short texts, as the tables have always held them.
 std::string ShortCell(const std::string& cell) {
-    return cell.substr(0, kShortText);
+    return std::string(ShortInput(cell));
 }
 
 } // namespace

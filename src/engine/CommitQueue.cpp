@@ -182,8 +182,3 @@ std::optional<CommitQueue::Failure> CommitQueue::Drain() {
     }
     return std::nullopt;
 }
-
-bool CommitQueue::Empty() const {
-    std::lock_guard lock(mutex_);
-    return jobs_.empty();
-}

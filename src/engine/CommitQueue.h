@@ -45,8 +45,6 @@ public:
     // Waits for every queued rewrite and finishes it, in order; stops at the first failure.
     std::optional<Failure> Drain();
 
-    bool Empty() const;
-
 private:
     struct Job;
 
@@ -60,7 +58,7 @@ private:
     std::optional<Failure> FinishHead(bool wait, bool& finished);
     void AbandonAll();
 
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable workAvailable_;
     std::condition_variable jobDone_;
     std::deque<std::shared_ptr<Job>> jobs_;

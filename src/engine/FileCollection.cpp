@@ -1,14 +1,12 @@
 #include "FileCollection.h"
 
+#include "common/AsciiCase.h"
+
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
 
 namespace {
-
-unsigned char FoldCase(unsigned char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
-}
 
 struct IdentityHash {
     template <typename Identity>
@@ -26,8 +24,8 @@ bool CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) con
     while (k + 8 <= common && std::memcmp(a.data() + k, b.data() + k, 8) == 0)
         k += 8;
     for (; k < common; ++k) {
-        const unsigned char x = FoldCase(static_cast<unsigned char>(a[k]));
-        const unsigned char y = FoldCase(static_cast<unsigned char>(b[k]));
+        const unsigned char x = AsciiUpper(static_cast<unsigned char>(a[k]));
+        const unsigned char y = AsciiUpper(static_cast<unsigned char>(b[k]));
         if (x != y)
             return x < y;
     }
@@ -63,11 +61,6 @@ void FileCollection::Settle() const {
     }
     lines_ = std::move(kept);
     settled_ = true;
-}
-
-std::size_t FileCollection::Size() const {
-    Settle();
-    return lines_.size();
 }
 
 void FileCollection::RemoveAll(const FileCollection& exclusions) {

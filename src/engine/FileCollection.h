@@ -24,7 +24,6 @@ public:
     void RemoveAll(const FileCollection& exclusions);
 
     bool Empty() const { return lines_.empty(); }
-    std::size_t Size() const;
 
     // The rows of the file list: path and date-time text, in order.
     std::vector<std::vector<std::string>> Rows() const;

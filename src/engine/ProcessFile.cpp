@@ -3,6 +3,7 @@
 #include "LooksLikeText.h"
 #include "ModalAnswer.h"
 #include "ReplaceInBuffer.h"
+#include "common/AsciiCase.h"
 #include "common/FullPaths.h"
 #include "common/PathProcedures.h"
 #include "common/TextProcedures.h"
@@ -34,13 +35,6 @@ std::uint64_t LargestReadableFile() {
         return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 5 * 2;
     }();
     return largest;
-}
-
-std::string UpperCaseAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    return text;
 }
 
 std::string BinaryQuestion(const std::string& path) {
@@ -250,14 +244,14 @@ bool BatchEngine::MakeBackup(const std::string& path) {
             folderName = "BACKUP";
         const std::string base = WithoutTrailingSeparator(folder + folderName);
         std::string chosen = base;
-        for (int number = 1; FolderExists(chosen) && !state_.BackupFoldersMade.count(UpperCaseAscii(chosen));
+        for (int number = 1; FolderExists(chosen) && !state_.BackupFoldersMade.count(AsciiUpperCase(chosen));
              ++number) {
             // Backup folders of earlier runs are passed over, but not the leftovers of a copy cut short.
             CleanFolderOnce(WithTrailingSeparator(chosen));
             chosen = base + ZeroPad(number, 3);
         }
         CreateFolderWithParents(chosen);
-        state_.BackupFoldersMade.insert(UpperCaseAscii(chosen));
+        state_.BackupFoldersMade.insert(AsciiUpperCase(chosen));
         CleanFolderOnce(WithTrailingSeparator(chosen));
         target = chosen;
         copiedTo = " 不能被复制到文件夹 ";

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Letter case folded for the ASCII letters only: where the system compares paths and keys as bytes,
+// a to z and A to Z are one letter and every other byte, those of a two-byte character included, stays.
+
+inline unsigned char AsciiUpper(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+inline std::string AsciiUpperCase(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        c = static_cast<char>(AsciiUpper(static_cast<unsigned char>(c)));
+    return result;
+}
