@@ -185,7 +185,7 @@ void BatchEngine::ProcessFile(const std::string& path) {
     }
 
     if (occurrences > 0)
-        AppendStatisticsRow(statistics_, {path, occurrences, replacements});
+        AppendStatisticsRow(statistics_, {path, occurrences, replacements, {}});
 }
 
 bool BatchEngine::WriteNewContents(const std::string& path, std::string contents, const RewriteOptions& options) {

@@ -7,7 +7,7 @@ Table MakeFileListTable() {
 }
 
 Table MakeStatisticsTable() {
-    return Table({ToCodePage("文件名"), ToCodePage("事件"), ToCodePage("替换")});
+    return Table({ToCodePage("文件名"), ToCodePage("事件"), ToCodePage("替换"), ToCodePage("说明")});
 }
 
 void AppendStatisticsRow(Table& statistics, const StatisticsRow& row) {
@@ -16,4 +16,5 @@ void AppendStatisticsRow(Table& statistics, const StatisticsRow& row) {
     statistics.SetCell(last, StatisticsColumn::FileName, row.FileName);
     statistics.SetCell(last, StatisticsColumn::Events, std::to_string(row.Events));
     statistics.SetCell(last, StatisticsColumn::Replacements, std::to_string(row.Replacements));
+    statistics.SetCell(last, StatisticsColumn::Note, row.Note);
 }

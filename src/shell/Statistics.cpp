@@ -30,6 +30,7 @@ TStatisticsFrm::TStatisticsFrm(Table& statistics, QWidget* parent)
     StatisticsGrd->setColumnWidth(0, 591);
     StatisticsGrd->setColumnWidth(1, 78);
     StatisticsGrd->setColumnWidth(2, 105);
+    StatisticsGrd->setColumnWidth(3, 160);
     DontShowThisAgainChk = new QCheckBox(QStringLiteral("不再显示这个对话框"), this);
     DontShowThisAgainChk->setGeometry(8, client.height() - 58, 250, 18);
     CloseBtn = new QPushButton(QStringLiteral("关闭"), this);
@@ -82,6 +83,6 @@ void TStatisticsFrm::FormResize() {
     const int w = OuterWidth(*this);
     CloseBtn->move(w / 2 - CloseBtn->width() / 2, CloseBtn->y());
     const int room = StatisticsGrd->width() - StatisticsGrd->columnWidth(1) - StatisticsGrd->columnWidth(2) -
-                     7 - StatisticsGrd->verticalScrollBar()->sizeHint().width();
+                     StatisticsGrd->columnWidth(3) - 7 - StatisticsGrd->verticalScrollBar()->sizeHint().width();
     StatisticsGrd->setColumnWidth(0, std::max(room, 20));
 }

@@ -119,8 +119,8 @@ int main(int argc, char** argv) {
     files.ReviewFileList(false);
 
     Table statistics = MakeStatisticsTable();
-    AppendStatisticsRow(statistics, {ToCodePage("/home/用户/文档/网站/index.htm"), 4, 4});
-    AppendStatisticsRow(statistics, {ToCodePage("/home/用户/文档/网站/关于我们.htm"), 2, 1});
+    AppendStatisticsRow(statistics, {ToCodePage("/home/用户/文档/网站/index.htm"), 4, 4, {}});
+    AppendStatisticsRow(statistics, {ToCodePage("/home/用户/文档/网站/关于我们.htm"), 2, 1, {}});
     TStatisticsFrm stats(statistics);
     WhenShown<TStatisticsFrm>([](TStatisticsFrm& d) {
         Save(d, QStringLiteral("TStatisticsFrm"));

@@ -225,8 +225,8 @@ private slots:
 
     void theStatisticsShowTheRunsRows() {
         Table statistics = MakeStatisticsTable();
-        AppendStatisticsRow(statistics, {ToCodePage("/数据/a.txt"), 3, 2});
-        AppendStatisticsRow(statistics, {"/data/b.txt", 1, 0});
+        AppendStatisticsRow(statistics, {ToCodePage("/数据/a.txt"), 3, 2, {}});
+        AppendStatisticsRow(statistics, {"/data/b.txt", 1, 0, {}});
         TStatisticsFrm window(statistics);
         QSignalSpy option(&window, &TStatisticsFrm::ShowFinalStatsOptionChanged);
         QStringList headings, firstRow;
@@ -273,7 +273,7 @@ private slots:
         window.resize(1000 - 8, 600 - 27);
         QCOMPARE(window.CloseBtn->x(), 1000 / 2 - window.CloseBtn->width() / 2);
         QCOMPARE(window.StatisticsGrd->columnWidth(0),
-                 window.StatisticsGrd->width() - 78 - 105 - 7 -
+                 window.StatisticsGrd->width() - 78 - 105 - 160 - 7 -
                      window.StatisticsGrd->verticalScrollBar()->sizeHint().width());
     }
 };
