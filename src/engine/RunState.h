@@ -12,6 +12,10 @@ struct RunState {
     bool AskEachReplace = true;
     // Upper-cased paths of the backup folders chosen in this run.
     std::set<std::string> BackupFoldersMade;
+    // Files that needed a change and were left as they are (a question's answer or rule, a failed backup
+    // or save, a file changed by someone else, a stop): each also has a statistics row with a note.
+    // A run that leaves any has not done all it was asked to, and says so in its exit code.
+    int FilesLeft = 0;
 
     void Reset(bool promptEachReplace) {
         *this = RunState();
