@@ -166,6 +166,7 @@ void BatchEngine::RunBatch() {
 
     state_.Reset(batch_.Options.PromptEachReplace);
     cleanedFolders_.clear();
+    regexPairs_.Clear();
     GridClear(statistics_);
     commits_ = std::make_unique<CommitQueue>(kCommitWorkers);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommitQueue.h"
+#include "RegexReplace.h"
 #include "RunServices.h"
 #include "RunState.h"
 #include "RunTables.h"
@@ -34,6 +35,13 @@ public:
     void SetExitCode(int code) { exitCode_ = code; }
 
 private:
+    struct PairsOutcome {
+        bool Changed = false;
+        bool GaveUp = false; // a regular expression stopped on this file: it is to be left as it was
+    };
+    // Applies every string pair of the batch to the buffer, in table order, with the given run state.
+    PairsOutcome ApplyPairs(std::string& buffer, const std::string& path, long long& occurrences,
+                            long long& replacements, RunState& state);
     // The backup copy before a rewrite; false when the file is to be left alone.
     bool MakeBackup(const std::string& path);
     // Writes a file's new contents: queued while the run goes on, or at once when that is not possible.
@@ -55,6 +63,7 @@ private:
     Table statistics_;
     std::set<std::string> cleanedFolders_;
     std::unique_ptr<CommitQueue> commits_;
+    RegexPairs regexPairs_;
     bool runInProgress_ = false;
     int exitCode_ = 0;
 };

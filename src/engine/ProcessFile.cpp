@@ -2,7 +2,10 @@
 
 #include "LooksLikeText.h"
 #include "ModalAnswer.h"
+#include "RegexReplace.h"
 #include "ReplaceInBuffer.h"
+#include "batch/CellText.h"
+#include "batch/OptionLetters.h"
 #include "common/AsciiCase.h"
 #include "common/FullPaths.h"
 #include "common/PathProcedures.h"
@@ -50,6 +53,20 @@ std::string BackupFailedQuestion(const std::string& path, const char* copiedTo, 
 std::string ReadOnlyQuestion(const std::string& path) {
     return Text("文件 ") + Q + path + Q + Text(" 不能打开来写入. 文件可能被 ") + Text("标为只读, 或您没有足够的网络权限.\n\n") +
            Text("您真的要替换这个文件中的字符串吗?");
+}
+
+// Why a file that holds an occurrence was left as it is: the note of its statistics row.
+namespace LeftNote {
+constexpr const char* Binary = "二进制文件, 未修改";
+constexpr const char* ReadOnly = "只读文件, 未修改";
+constexpr const char* BackupFailed = "备份失败, 未修改";
+constexpr const char* Stopped = "批处理被停止, 未修改";
+constexpr const char* RegexGaveUp = "正则表达式超出匹配限制, 未修改";
+} // namespace LeftNote
+
+std::string RegexGaveUpMessage(const std::string& findText, const std::string& path, const std::string& why) {
+    return Text("正则表达式 ") + Q + findText + Q + Text(" 在文件 ") + Q + path + Q + Text(" 中停止了 (") + why +
+           Text("), 该文件未被修改. 统计表的 \"说明\" 一栏列出所有这样的文件.");
 }
 
 std::string SaveFailureMessage(const std::string& path) {
@@ -102,7 +119,8 @@ void BatchEngine::ProcessFile(const std::string& path) {
         return;
 
     bool proceed = true;
-    if (!LooksLikeText(buffer) && state_.AskBinary) {
+    const char* leftNote = nullptr;
+    if (!LooksLikeText(buffer, static_cast<BinaryTestMode>(options.BinaryTest)) && state_.AskBinary) {
         switch (options.BinaryFiles) {
         case static_cast<int>(BinaryFilesMode::Skip):
             proceed = false;
@@ -115,6 +133,18 @@ void BatchEngine::ProcessFile(const std::string& path) {
         default:
             break;
         }
+        if (!proceed) {
+            leftNote = LeftNote::Binary;
+            // Whether it holds an occurrence decides whether leaving it left part of the work undone.
+            RunState counting;
+            counting.AskEachReplace = false;
+            std::string copy = buffer;
+            long long unused = 0;
+            try {
+                ApplyPairs(copy, path, occurrences, unused, counting);
+            } catch (const std::bad_alloc&) {
+            }
+        }
     }
 
     bool changed = false;
@@ -123,29 +153,28 @@ void BatchEngine::ProcessFile(const std::string& path) {
         return;
     if (proceed) {
         try {
-            const Table& strings = batch_.Strings;
-            const int pairs = GridEntryCount(strings);
-            for (int row = 1; row <= pairs; ++row) {
-                const std::string letters = strings.Cell(row, StringsColumn::Options).substr(0, kOptionLettersLength);
-                if (ReplaceInBuffer(buffer, strings.Cell(row, StringsColumn::Find),
-                                    strings.Cell(row, StringsColumn::Replace), letters, path, occurrences,
-                                    replacements, state_, services_))
-                    changed = true;
-                services_.PumpMessages();
-                if (state_.StopRequested)
-                    break;
+            const PairsOutcome outcome = ApplyPairs(buffer, path, occurrences, replacements, state_);
+            changed = outcome.Changed;
+            if (outcome.GaveUp) {
+                changed = false;
+                leftNote = LeftNote::RegexGaveUp;
             }
         } catch (const std::bad_alloc&) {
             // No room for the new contents: the file is left as it is, like one too large to read.
             changed = false;
         }
+        if (changed && state_.StopRequested)
+            leftNote = LeftNote::Stopped;
         proceed = changed && !state_.StopRequested;
     }
 
     if (proceed && options.Backup != BackupMode::None && !SettleWrites())
         return;
-    if (proceed)
+    if (proceed) {
         proceed = MakeBackup(path);
+        if (!proceed)
+            leftNote = LeftNote::BackupFailed;
+    }
 
     std::optional<FileAttributes> attributes;
     if (proceed) {
@@ -165,6 +194,8 @@ void BatchEngine::ProcessFile(const std::string& path) {
             default:
                 break;
             }
+            if (!proceed)
+                leftNote = LeftNote::ReadOnly;
         }
     }
 
@@ -184,8 +215,54 @@ void BatchEngine::ProcessFile(const std::string& path) {
             return;
     }
 
-    if (occurrences > 0)
-        AppendStatisticsRow(statistics_, {path, occurrences, replacements, {}});
+    if (occurrences > 0) {
+        if (leftNote)
+            ++state_.FilesLeft;
+        AppendStatisticsRow(statistics_, {path, occurrences, replacements, leftNote ? Text(leftNote) : std::string()});
+    }
+}
+
+BatchEngine::PairsOutcome BatchEngine::ApplyPairs(std::string& buffer, const std::string& path,
+                                                  long long& occurrences, long long& replacements, RunState& state) {
+    PairsOutcome outcome;
+    const Table& strings = batch_.Strings;
+    const int pairs = GridEntryCount(strings);
+    for (int row = 1; row <= pairs; ++row) {
+        const std::string& find = strings.Cell(row, StringsColumn::Find);
+        const std::string& replace = strings.Cell(row, StringsColumn::Replace);
+        const std::string letters = strings.Cell(row, StringsColumn::Options).substr(0, kOptionLettersLength);
+        if (ReadOptionLetters(letters).RegularExpression) {
+            // The file's encoding decides how a pattern reads its bytes; every file is code-page text here.
+            RegexPairs::Entry& entry = regexPairs_.Get(find, replace, letters, RegexEncoding::CodePage);
+            if (!entry.Pair) {
+                if (entry.Problem && !entry.Reported) {
+                    entry.Reported = true;
+                    if (SettleWrites())
+                        services_.ShowInfo(RegexProblemMessage(DecodeCellText(find), *entry.Problem));
+                }
+            } else {
+                const RegexPassResult result = ReplaceRegexInBuffer(buffer, *entry.Pair, path, occurrences,
+                                                                    replacements, state, services_);
+                outcome.Changed = outcome.Changed || result.Replaced;
+                if (!result.Failure.empty()) {
+                    outcome.GaveUp = true;
+                    if (!entry.Reported) {
+                        entry.Reported = true;
+                        if (SettleWrites())
+                            services_.ShowInfo(RegexGaveUpMessage(DecodeCellText(find), path, result.Failure));
+                    }
+                    break;
+                }
+            }
+        } else if (ReplaceInBuffer(buffer, find, replace, letters, path, occurrences, replacements, state,
+                                   services_)) {
+            outcome.Changed = true;
+        }
+        services_.PumpMessages();
+        if (state.StopRequested || state_.StopRequested)
+            break;
+    }
+    return outcome;
 }
 
 bool BatchEngine::WriteNewContents(const std::string& path, std::string contents, const RewriteOptions& options) {

@@ -15,25 +15,41 @@ namespace {
 struct TextCase {
     const char* name;
     std::string contents;
-    bool text;
+    bool textByControlBytes;
+    bool textByNulOnly;
 };
 
 class LooksLikeTextTest : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(LooksLikeTextTest, JudgesByTheControlBytes) {
-    EXPECT_EQ(LooksLikeText(GetParam().contents), GetParam().text);
+TEST_P(LooksLikeTextTest, JudgesByTheChosenTest) {
+    EXPECT_EQ(LooksLikeText(GetParam().contents, BinaryTestMode::ControlBytes), GetParam().textByControlBytes);
+    EXPECT_EQ(LooksLikeText(GetParam().contents, BinaryTestMode::NulOnly), GetParam().textByNulOnly);
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string bytes;
+    for (int value : values)
+        bytes += static_cast<char>(value);
+    return bytes;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, LooksLikeTextTest,
-    ::testing::Values(TextCase{"Empty", "", true},
-                      TextCase{"TabsAndLineEnds", "a\tb\r\nc\nd\re", true},
-                      TextCase{"CodePageText", ToCodePage("所有的文件 are text\r\n") + "\xFF\x80", true},
-                      TextCase{"NulByte", std::string("abc\0def", 7), false},
-                      TextCase{"FormFeed", "page\fbreak", false},
-                      TextCase{"EndOfFileMark", "text\x1A", false},
-                      TextCase{"ControlByteLateInALongText", std::string(1000, 'x') + "\x01", false},
-                      TextCase{"ControlByteNearTheStart", "\x0B" + std::string(100, 'x'), false}),
+    ::testing::Values(TextCase{"Empty", "", true, true},
+                      TextCase{"TabsAndLineEnds", "a\tb\r\nc\nd\re", true, true},
+                      TextCase{"CodePageText", ToCodePage("所有的文件 are text\r\n") + "\xFF\x80", true, true},
+                      TextCase{"NulByte", std::string("abc\0def", 7), false, false},
+                      TextCase{"FormFeed", "page\fbreak", false, true},
+                      TextCase{"EndOfFileMark", "text\x1A", false, true},
+                      TextCase{"EscapeCodesOfALog", "\x1B[31mred\x1B[0m\n", false, true},
+                      TextCase{"ControlByteLateInALongText", std::string(1000, 'x') + "\x01", false, true},
+                      TextCase{"NulLateInALongText", std::string(1000, 'x') + std::string(1, '\0'), false, false},
+                      TextCase{"ControlByteNearTheStart", "\x0B" + std::string(100, 'x'), false, true},
+                      TextCase{"Utf16LittleEndian", Bytes({0xFF, 0xFE, 'a', 0, 0x3D, 0xD8, 0x00, 0xDE}), false, true},
+                      TextCase{"Utf16BigEndian", Bytes({0xFE, 0xFF, 0, 'a', 0, '\n'}), false, true},
+                      TextCase{"Utf16OddLength", Bytes({0xFF, 0xFE, 'a', 0, 'b'}), false, false},
+                      TextCase{"Utf16LoneHighSurrogateAtTheEnd", Bytes({0xFF, 0xFE, 'a', 0, 0x3D, 0xD8}), false, false},
+                      TextCase{"Utf16LoneLowSurrogate", Bytes({0xFF, 0xFE, 0x00, 0xDE, 'a', 0}), false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::string StatFingerprint(const std::string& path) {
