@@ -115,7 +115,11 @@ bool BatchEngine::CollectFiles(bool showList) {
     for (const Table* table : {&batch_.FileTypes, &batch_.ExcludeFileTypes})
         for (int row = 1; row < table->RowCount(); ++row)
             masks.push_back(ShortCell(table->Cell(row, MaskColumn::Mask)));
-    FolderListings listings(std::move(masks), kFolderReaders);
+    std::vector<std::string> exclusionMasks;
+    for (int row = 1; row < batch_.ExcludeFileTypes.RowCount(); ++row)
+        exclusionMasks.push_back(ShortCell(batch_.ExcludeFileTypes.Cell(row, MaskColumn::Mask)));
+    WalkFilter filter(exclusionMasks, batch_.Options.UseIgnoreFiles);
+    FolderListings listings(std::move(masks), kFolderReaders, filter.FolderMasks());
     FileCollection included;
     FileCollection excluded;
     bool stopped = false;
@@ -125,12 +129,12 @@ bool BatchEngine::CollectFiles(bool showList) {
         const std::string folder = AddTrailingBackslash(ShortCell(folders.Cell(row, DirsColumn::Path)));
         for (int mask = 1; mask < batch_.FileTypes.RowCount() && !stopped; ++mask)
             stopped = SearchFolder(folder, ShortCell(batch_.FileTypes.Cell(mask, MaskColumn::Mask)), included,
-                                   depthLimit, progress.get(), listings);
+                                   depthLimit, progress.get(), listings, &filter);
         if (stopped)
             break;
         for (int mask = 1; mask < batch_.ExcludeFileTypes.RowCount() && !stopped; ++mask)
             stopped = SearchFolder(folder, ShortCell(batch_.ExcludeFileTypes.Cell(mask, MaskColumn::Mask)),
-                                   excluded, depthLimit, progress.get(), listings);
+                                   excluded, depthLimit, progress.get(), listings, &filter);
     }
     progress.Finish();
 
