@@ -76,6 +76,15 @@ protected:
         return rows;
     }
 
+    // The note column of each statistics row, and how many files the run counts as left.
+    std::vector<std::string> Notes() {
+        std::vector<std::string> notes;
+        const Table& table = engine.Statistics();
+        for (int row = 1; row <= GridEntryCount(table); ++row)
+            notes.push_back(table.Cell(row, StatisticsColumn::Note));
+        return notes;
+    }
+
     const std::string file;
 };
 
@@ -146,6 +155,10 @@ TEST_P(BinaryFilesTest, FollowsTheModeAndTheAnswer) {
     engine.ProcessFile(file);
     EXPECT_EQ(ReadFile(file) == std::string("dog\0", 4), c.written);
     EXPECT_EQ(engine.State().StopRequested, c.stopped);
+    // A binary file left alone that holds an occurrence is listed with the reason, never silently.
+    EXPECT_EQ(StatisticsRows(), std::vector<std::string>{file + (c.written ? " 1 1" : " 1 0")});
+    EXPECT_EQ(Notes(), std::vector<std::string>{c.written ? "" : ToCodePage("二进制文件, 未修改")});
+    EXPECT_EQ(engine.State().FilesLeft, c.written ? 0 : 1);
     if (c.mode == BinaryFilesMode::Ask) {
         ASSERT_EQ(services.CallCount("AskContinue"), 1u);
         const ServiceCall question = FirstCall("AskContinue");
@@ -178,6 +191,36 @@ TEST_F(ProcessFileTest, ABinaryFileIsAskedAboutEvenWhenNoPairWouldMatch) {
     EXPECT_EQ(services.CallCount("AskContinue"), 1u);
 }
 
+TEST_F(ProcessFileTest, ASkippedBinaryFileWithoutOccurrencesIsNotListed) {
+    batch.Options.BinaryFiles = static_cast<int>(BinaryFilesMode::Skip);
+    WriteFile(file, std::string("nothing\0", 8));
+    engine.ProcessFile(file);
+    EXPECT_TRUE(StatisticsRows().empty());
+    EXPECT_EQ(engine.State().FilesLeft, 0);
+}
+
+TEST_F(ProcessFileTest, TheBinaryTestFollowsTheOption) {
+    batch.Options.BinaryFiles = static_cast<int>(BinaryFilesMode::Skip);
+    const struct {
+        const char* behaviour;
+        BinaryTestMode test;
+        std::string contents;
+        bool written;
+    } cases[] = {
+        {"a form feed is binary by the byte table", BinaryTestMode::ControlBytes, "cat\f\n", false},
+        {"a form feed is text when only NUL counts", BinaryTestMode::NulOnly, "cat\f\n", true},
+        {"an escape code is text when only NUL counts", BinaryTestMode::NulOnly, "\x1B[1mcat\n", true},
+        {"a NUL byte is binary by either test", BinaryTestMode::NulOnly, std::string("cat\0", 4), false},
+    };
+    for (const auto& c : cases) {
+        batch.Options.BinaryTest = static_cast<int>(c.test);
+        WriteFile(file, c.contents);
+        engine.ProcessFile(file);
+        EXPECT_EQ(ReadFile(file).starts_with("cat") || ReadFile(file).starts_with("\x1B[1mcat"), !c.written)
+            << c.behaviour;
+    }
+}
+
 struct ReadOnlyCase {
     const char* name;
     ReadOnlyFilesMode mode;
@@ -206,6 +249,8 @@ TEST_P(ReadOnlyFilesTest, FollowsTheModeAndKeepsTheFileReadOnly) {
     // The backup is made before the read-only question, also for a file that is then left alone.
     EXPECT_EQ(ReadFile(folder / "BACKUP/b.txt"), "one cat, two cats\n");
     EXPECT_EQ(StatisticsRows(), std::vector<std::string>{file + " 2 2"});
+    EXPECT_EQ(Notes(), std::vector<std::string>{c.written ? "" : ToCodePage("只读文件, 未修改")});
+    EXPECT_EQ(engine.State().FilesLeft, c.written ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -318,6 +363,8 @@ TEST_F(ProcessFileTest, BackupFailureAnswersForAllFiles) {
     EXPECT_EQ(services.CallCount("AskContinue"), 2u);
     EXPECT_TRUE(engine.State().StopRequested);
     EXPECT_TRUE(InfoTexts().empty());
+    EXPECT_EQ(Notes(), (std::vector<std::string>{ToCodePage("备份失败, 未修改"), ToCodePage("备份失败, 未修改")}));
+    EXPECT_EQ(engine.State().FilesLeft, 2);
 }
 
 TEST_F(ProcessFileTest, ArchiveAttributeFollowsTheOption) {
@@ -330,6 +377,40 @@ TEST_F(ProcessFileTest, ArchiveAttributeFollowsTheOption) {
         // The temporary folder lies on a file system with user extended attributes.
         EXPECT_EQ(attributes->Archive, setArchive);
     }
+}
+
+TEST_F(ProcessFileTest, AnInvalidPatternFindsNothingAndTheRunSaysSoOnce) {
+    GridClear(batch.Strings);
+    AddPair("cat(", "dog", "x");
+    AddPair("(t)s", "${1}z", "cx");
+    const std::string other = folder / "c.txt";
+    WriteFile(other, "cats\n");
+    engine.ProcessFile(file);
+    engine.ProcessFile(other);
+    EXPECT_EQ(ReadFile(file), "one cat, two catz\n");
+    EXPECT_EQ(ReadFile(other), "catz\n");
+    const std::vector<std::string> infos = InfoTexts();
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0], ToCodePage("正则表达式无效: \"cat(\": missing closing parenthesis (位置 4). 这一对字符串什么也找不到."));
+}
+
+TEST_F(ProcessFileTest, APatternThatHitsItsLimitLeavesTheFileWithAMessageAndANote) {
+    GridClear(batch.Strings);
+    AddPair("x", "y", "c");
+    AddPair("(a+)+$", "b", "cx");
+    WriteFile(file, "x" + std::string(100000, 'a') + "!\n");
+    const std::string other = folder / "c.txt";
+    WriteFile(other, "x" + std::string(100000, 'a') + "!\n");
+    engine.ProcessFile(file);
+    engine.ProcessFile(other);
+    EXPECT_EQ(ReadFile(file).substr(0, 2), "xa");
+    EXPECT_EQ(ReadFile(other).substr(0, 2), "xa");
+    ASSERT_EQ(InfoTexts().size(), 1u); // once for the pair, each file noted
+    EXPECT_NE(InfoTexts()[0].find("match limit exceeded"), std::string::npos);
+    EXPECT_EQ(Notes(), (std::vector<std::string>{ToCodePage("正则表达式超出匹配限制, 未修改"),
+                                                 ToCodePage("正则表达式超出匹配限制, 未修改")}));
+    EXPECT_EQ(engine.State().FilesLeft, 2);
+    EXPECT_FALSE(engine.State().StopRequested);
 }
 
 } // namespace
