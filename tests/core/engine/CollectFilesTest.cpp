@@ -97,6 +97,8 @@ struct FolderExclusionCase {
     std::vector<const char*> exclusions;
     const char* depthText;
     std::vector<const char*> expected;
+
+    friend void PrintTo(const FolderExclusionCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class FolderExclusionTest : public CollectFilesTest, public ::testing::WithParamInterface<FolderExclusionCase> {
@@ -149,6 +151,14 @@ TEST_F(CollectFilesTest, FollowsIgnoreFilesWhenTheBatchAsksForIt) {
     batch.Options.UseIgnoreFiles = true;
     ASSERT_TRUE(engine.CollectFiles(false));
     EXPECT_EQ(ListedPaths(), Under({"sub/middle.txt", "top.txt"}));
+
+    // A repository inside the tree follows its own ignore files only.
+    WriteFile(root + "/sub/inner/.git/HEAD", "ref: refs/heads/main\n");
+    WriteFile(root + "/sub/inner/.gitignore", "*.log\n");
+    WriteFile(root + "/sub/inner/notes.txt", "n");
+    ASSERT_TRUE(engine.CollectFiles(false));
+    EXPECT_EQ(ListedPaths(), Under({"sub/inner/notes.txt", "sub/middle.txt", "top.txt"}));
+    fs::remove_all(root + "/sub/inner");
 
     // A listed folder below the top of the repository follows the ignore files above it.
     GridClear(batch.Directories);

@@ -92,6 +92,7 @@ const RegexCase kRegexCases[] = {
     {"WholeWordsRejectPunctuationBounds", "(cat) cat.", "cat", "dog", "w", "(cat) cat.", 0},
     {"WholeWordsFindALaterShorterMatch", "cats cat", "cat\\w*", "dog", "w", "dog dog", 2},
     {"WholeWordsWithAlternation", "ab a b", "a|b", "x", "w", "ab x x", 2},
+    {"WholeWordsRejectPunctuationBoundsOfAPattern", "(cat) cat. cat", "ca[t]", "dog", "w", "(cat) cat. dog", 1},
 
     // "^" and "$" at every line, whatever the line ends
     {"CaretAtEveryLine", "a\nb\r\nc", "^", "> ", "", "> a\n> b\r\n> c", 3},
