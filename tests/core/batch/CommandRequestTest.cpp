@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,10 @@ struct RequestCase {
     std::string definitionFile;
     bool error;
 };
+
+void PrintTo(const RequestCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CommandRequestCases : public ::testing::TestWithParam<RequestCase> {};
 

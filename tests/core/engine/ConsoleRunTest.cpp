@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -17,6 +18,10 @@ struct LineCase {
     std::string text;
     std::string line;
 };
+
+void PrintTo(const LineCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ConsoleLineTest : public ::testing::TestWithParam<LineCase> {};
 

@@ -151,6 +151,10 @@ struct LeftFileCase {
     int exitCode;
 };
 
+void PrintTo(const LeftFileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class LeftFilesTest : public RunBatchTest, public ::testing::WithParamInterface<LeftFileCase> {};
 
 TEST_P(LeftFilesTest, UnattendedExitCodeSaysWhetherEveryFileThatNeededAChangeWasChanged) {
