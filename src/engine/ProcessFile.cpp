@@ -41,28 +41,31 @@ std::uint64_t LargestReadableFile() {
 }
 
 std::string BinaryQuestion(const std::string& path) {
-    return Text("文件 ") + Q + path + Q + Text(" 看起来并不像个纯文本文件.") + Text("修改二进制文件会导致不可预测的结果.\n\n") +
-           Text("您真的要替换这个文件中的字符串吗?");
+    return Text("文件 ") + Q + path + Q + Text(" 看起来并不像个纯文本文件.") +
+           Text("修改二进制文件会导致不可预测的结果.\n\n") + Text("您真的要替换这个文件中的字符串吗?");
 }
 
 std::string BackupFailedQuestion(const std::string& path, const char* copiedTo, const std::string& target) {
     return Text("备份失败!\n\n文件 ") + Q + path + Q + Text(copiedTo) + Q + target + Q + ". " +
-           Text("如果文件中的更改不是所要求的 ") + Text("那就很难以恢复到以前的状态.\n\n") + Text("您真的要替换这个文件中的字符串吗?");
-}
-
-std::string ReadOnlyQuestion(const std::string& path) {
-    return Text("文件 ") + Q + path + Q + Text(" 不能打开来写入. 文件可能被 ") + Text("标为只读, 或您没有足够的网络权限.\n\n") +
+           Text("如果文件中的更改不是所要求的 ") + Text("那就很难以恢复到以前的状态.\n\n") +
            Text("您真的要替换这个文件中的字符串吗?");
 }
 
-// Why a file that holds an occurrence was left as it is: the note of its statistics row.
-namespace LeftNote {
-constexpr const char* Binary = "二进制文件, 未修改";
-constexpr const char* ReadOnly = "只读文件, 未修改";
-constexpr const char* BackupFailed = "备份失败, 未修改";
-constexpr const char* Stopped = "批处理被停止, 未修改";
-constexpr const char* RegexGaveUp = "正则表达式超出匹配限制, 未修改";
-} // namespace LeftNote
+std::string ReadOnlyQuestion(const std::string& path) {
+    return Text("文件 ") + Q + path + Q + Text(" 不能打开来写入. 文件可能被 ") +
+           Text("标为只读, 或您没有足够的网络权限.\n\n") + Text("您真的要替换这个文件中的字符串吗?");
+}
+
+// The notes of the statistics rows of files a run left as they are.
+namespace LeftBecause {
+const char* const Unreadable = "无法读取, 未修改";
+const char* const Binary = "看起来并不像个纯文本文件, 未修改";
+const char* const Stopped = "批处理被停止, 未修改";
+const char* const BackupFailed = "备份失败, 未修改";
+const char* const ReadOnly = "只读文件, 未修改";
+const char* const SaveFailed = "保存失败, 批处理被停止";
+const char* const RegexGaveUp = "正则表达式超出匹配限制, 未修改";
+} // namespace LeftBecause
 
 std::string RegexGaveUpMessage(const std::string& findText, const std::string& path, const std::string& why) {
     return Text("正则表达式 ") + Q + findText + Q + Text(" 在文件 ") + Q + path + Q + Text(" 中停止了 (") + why +
@@ -70,7 +73,8 @@ std::string RegexGaveUpMessage(const std::string& findText, const std::string& p
 }
 
 std::string SaveFailureMessage(const std::string& path) {
-    return Text("发生意外错误, 在保存文件 ") + Q + path + Q + Text(". 请从备份中恢复 ") + Text("该文件.\n\n") + Text("批处理被停止.");
+    return Text("发生意外错误, 在保存文件 ") + Q + path + Q + Text(". 请从备份中恢复 ") +
+           Text("该文件.\n\n") + Text("批处理被停止.");
 }
 
 // Puts one of the four-answer questions and applies the common answers: false when the file is to be
@@ -115,11 +119,17 @@ void BatchEngine::ProcessFile(const std::string& path) {
         CleanFolderOnce(target);
 
     std::string buffer;
-    if (ReadWholeFile(path, buffer, LargestReadableFile()) != ReadResult::Ok)
+    if (ReadWholeFile(path, buffer, LargestReadableFile()) != ReadResult::Ok) {
+        // One that has gone since it was listed is no concern; one that is there but cannot be read
+        // may have needed a change.
+        if (FileExists(path))
+            LeaveFile(path, 0, 0, LeftBecause::Unreadable);
         return;
+    }
 
+    // Why the file is left as it is, when it is.
+    const char* leftBecause = nullptr;
     bool proceed = true;
-    const char* leftNote = nullptr;
     if (!LooksLikeText(buffer, static_cast<BinaryTestMode>(options.BinaryTest)) && state_.AskBinary) {
         switch (options.BinaryFiles) {
         case static_cast<int>(BinaryFilesMode::Skip):
@@ -128,13 +138,13 @@ void BatchEngine::ProcessFile(const std::string& path) {
         case static_cast<int>(BinaryFilesMode::Ask):
             if (!SettleWrites())
                 return;
-            proceed = AskToGoOn(services_, state_, state_.AskBinary, BinaryQuestion(path), "在所有二进制文件进行替换", true);
+            proceed = AskToGoOn(services_, state_, state_.AskBinary, BinaryQuestion(path),
+                                "在所有二进制文件进行替换", true);
             break;
         default:
             break;
         }
         if (!proceed) {
-            leftNote = LeftNote::Binary;
             // Whether it holds an occurrence decides whether leaving it left part of the work undone.
             RunState counting;
             counting.AskEachReplace = false;
@@ -144,6 +154,8 @@ void BatchEngine::ProcessFile(const std::string& path) {
                 ApplyPairs(copy, path, occurrences, unused, counting);
             } catch (const std::bad_alloc&) {
             }
+            if (occurrences > 0)
+                leftBecause = LeftBecause::Binary;
         }
     }
 
@@ -157,15 +169,15 @@ void BatchEngine::ProcessFile(const std::string& path) {
             changed = outcome.Changed;
             if (outcome.GaveUp) {
                 changed = false;
-                leftNote = LeftNote::RegexGaveUp;
+                leftBecause = LeftBecause::RegexGaveUp;
             }
         } catch (const std::bad_alloc&) {
             // No room for the new contents: the file is left as it is, like one too large to read.
             changed = false;
         }
-        if (changed && state_.StopRequested)
-            leftNote = LeftNote::Stopped;
         proceed = changed && !state_.StopRequested;
+        if (changed && state_.StopRequested)
+            leftBecause = LeftBecause::Stopped;
     }
 
     if (proceed && options.Backup != BackupMode::None && !SettleWrites())
@@ -173,7 +185,7 @@ void BatchEngine::ProcessFile(const std::string& path) {
     if (proceed) {
         proceed = MakeBackup(path);
         if (!proceed)
-            leftNote = LeftNote::BackupFailed;
+            leftBecause = LeftBecause::BackupFailed;
     }
 
     std::optional<FileAttributes> attributes;
@@ -195,7 +207,7 @@ void BatchEngine::ProcessFile(const std::string& path) {
                 break;
             }
             if (!proceed)
-                leftNote = LeftNote::ReadOnly;
+                leftBecause = LeftBecause::ReadOnly;
         }
     }
 
@@ -211,15 +223,14 @@ void BatchEngine::ProcessFile(const std::string& path) {
         if (options.PreserveDateTime)
             if (const auto dosTime = GetDosDateTime(path))
                 rewrite.ModificationTime = DosDateTimeToTime(*dosTime);
-        if (!WriteNewContents(path, std::move(buffer), rewrite))
+        if (!WriteNewContents(path, std::move(buffer), rewrite, leftBecause))
             return;
     }
 
-    if (occurrences > 0) {
-        if (leftNote)
-            ++state_.FilesLeft;
-        AppendStatisticsRow(statistics_, {path, occurrences, replacements, leftNote ? Text(leftNote) : std::string()});
-    }
+    if (leftBecause)
+        LeaveFile(path, occurrences, replacements, leftBecause);
+    else if (occurrences > 0)
+        AppendStatisticsRow(statistics_, {path, occurrences, replacements, {}});
 }
 
 BatchEngine::PairsOutcome BatchEngine::ApplyPairs(std::string& buffer, const std::string& path,
@@ -249,7 +260,7 @@ BatchEngine::PairsOutcome BatchEngine::ApplyPairs(std::string& buffer, const std
                     if (!entry.Reported) {
                         entry.Reported = true;
                         if (SettleWrites())
-                            services_.ShowInfo(RegexGaveUpMessage(DecodeCellText(find), path, result.Failure));
+                            services_.ShowInfoAbout(path, RegexGaveUpMessage(DecodeCellText(find), path, result.Failure));
                     }
                     break;
                 }
@@ -265,7 +276,18 @@ BatchEngine::PairsOutcome BatchEngine::ApplyPairs(std::string& buffer, const std
     return outcome;
 }
 
-bool BatchEngine::WriteNewContents(const std::string& path, std::string contents, const RewriteOptions& options) {
+void BatchEngine::LeaveFile(const std::string& path, long long occurrences, long long replacements,
+                            const char* because) {
+    const std::string note = Text(because);
+    ++state_.FilesLeft;
+    AppendStatisticsRow(statistics_, {path, occurrences, replacements, note});
+    // A failed save has said so in its own message already.
+    if (because != LeftBecause::SaveFailed)
+        services_.Report(path, note);
+}
+
+bool BatchEngine::WriteNewContents(const std::string& path, std::string contents,
+                                   const RewriteOptions& options, const char*& leftBecause) {
     if (commits_ && commits_->Accepts(contents.size())) {
         // The file's row follows at once; a failure found later keeps it and drops the rows after it.
         const int rowsWithThisFile = GridEntryCount(statistics_) + 1;
@@ -278,8 +300,9 @@ bool BatchEngine::WriteNewContents(const std::string& path, std::string contents
     if (!SettleWrites())
         return false;
     if (!RewriteFileSafely(path, contents, options)) {
-        services_.ShowInfo(SaveFailureMessage(path));
+        services_.ShowInfoAbout(path, SaveFailureMessage(path));
         state_.StopRequested = true;
+        leftBecause = LeftBecause::SaveFailed;
     }
     return true;
 }
@@ -300,7 +323,12 @@ void BatchEngine::ReportFailedWrite(const std::string& path, int statisticsRows)
         GridClear(statistics_);
     else if (statisticsRows < GridEntryCount(statistics_))
         statistics_.SetRowCount(statisticsRows + 1);
-    services_.ShowInfo(SaveFailureMessage(path));
+    // The failed file's row is the last one kept; it was counted as written.
+    if (statisticsRows > 0 && statistics_.Cell(statisticsRows, StatisticsColumn::FileName) == path) {
+        statistics_.SetCell(statisticsRows, StatisticsColumn::Note, Text(LeftBecause::SaveFailed));
+        ++state_.FilesLeft;
+    }
+    services_.ShowInfoAbout(path, SaveFailureMessage(path));
     state_.StopRequested = true;
 }
 

@@ -157,7 +157,7 @@ TEST_P(BinaryFilesTest, FollowsTheModeAndTheAnswer) {
     EXPECT_EQ(engine.State().StopRequested, c.stopped);
     // A binary file left alone that holds an occurrence is listed with the reason, never silently.
     EXPECT_EQ(StatisticsRows(), std::vector<std::string>{file + (c.written ? " 1 1" : " 1 0")});
-    EXPECT_EQ(Notes(), std::vector<std::string>{c.written ? "" : ToCodePage("二进制文件, 未修改")});
+    EXPECT_EQ(Notes(), std::vector<std::string>{c.written ? "" : ToCodePage("看起来并不像个纯文本文件, 未修改")});
     EXPECT_EQ(engine.State().FilesLeft, c.written ? 0 : 1);
     if (c.mode == BinaryFilesMode::Ask) {
         ASSERT_EQ(services.CallCount("AskContinue"), 1u);

@@ -80,7 +80,7 @@ TEST_F(SourceTreeRunTest, RenamesAnIdentifierOnlyWhereItShouldAndSaysWhatWasLeft
     EXPECT_EQ(Now(".git/HEAD"), "ref: refs/heads/count\n");
 
     EXPECT_EQ(StatisticsRows(), (std::vector<std::string>{
-                                    "src/blob.cpp 1 0 二进制文件, 未修改",
+                                    "src/blob.cpp 1 0 看起来并不像个纯文本文件, 未修改",
                                     "src/count.cpp 2 2 ",
                                     "src/count.h 1 1 ",
                                     "src/frozen.h 1 1 只读文件, 未修改",
