@@ -2,6 +2,8 @@
 
 #include "FileCollection.h"
 #include "FolderSearch.h"
+#include "batch/CellText.h"
+#include "batch/OptionLetters.h"
 #include "batch/SubfolderDepth.h"
 #include "common/PathProcedures.h"
 #include "common/ShortText.h"
@@ -172,6 +174,22 @@ void BatchEngine::FailCheck(const std::string& message) {
     }
 }
 
+void BatchEngine::ReportUnusablePatterns() {
+    const Table& strings = batch_.Strings;
+    for (int row = 1; row <= GridEntryCount(strings); ++row) {
+        const std::string letters = strings.Cell(row, StringsColumn::Options).substr(0, 255);
+        if (!ReadOptionLetters(letters).RegularExpression)
+            continue;
+        const std::string& find = strings.Cell(row, StringsColumn::Find);
+        RegexPairs::Entry& entry =
+            regexPairs_.Get(find, strings.Cell(row, StringsColumn::Replace), letters, RegexEncoding::CodePage);
+        if (entry.Problem && !entry.Reported) {
+            entry.Reported = true;
+            services_.ShowInfo(RegexProblemMessage(DecodeCellText(find), *entry.Problem));
+        }
+    }
+}
+
 void BatchEngine::CleanFolderOnce(const std::string& folder) {
     if (cleanedFolders_.insert(folder).second)
         RemoveStaleTemporaryFiles(folder);
@@ -188,6 +206,7 @@ void BatchEngine::RunBatch() {
     cleanedFolders_.clear();
     regexPairs_.Clear();
     GridClear(statistics_);
+    ReportUnusablePatterns();
     commits_ = std::make_unique<CommitQueue>(kCommitWorkers);
 
     const bool unattended = services_.IsUnattended();

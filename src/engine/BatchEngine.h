@@ -44,6 +44,8 @@ private:
                             long long& replacements, RunState& state);
     // A check before the run failed: a message, or unattended, the reason told and exit code 1.
     void FailCheck(const std::string& message);
+    // Before the first file: says of each pair whose regular expression cannot be used that it finds nothing.
+    void ReportUnusablePatterns();
     // The backup copy before a rewrite; false when the file is to be left alone.
     bool MakeBackup(const std::string& path);
     // Writes a file's new contents: queued while the run goes on, or at once when that is not possible.

@@ -248,6 +248,20 @@ INSTANTIATE_TEST_SUITE_P(
                      2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(RunBatchTest, AnUnusablePatternIsReportedOnceBeforeTheFilesAndFindsNothing) {
+    AddPair("dog(", "wolf", "x");
+    AddPair("(\\d)", "[$1]", "x");
+    engine.FindAndReplaceMnuClick();
+    EXPECT_EQ(Rewritten(), 0);
+    EXPECT_EQ(ReadFile(File(2)), "dog [2]\n");
+    EXPECT_EQ(InfoTexts(), std::vector<std::string>{ToCodePage(
+                               "正则表达式无效: \"dog(\": missing closing parenthesis (位置 4). 这一对字符串什么也找不到.")});
+    // Said before the first file is processed: before the progress window shows the first path.
+    const std::vector<std::string> log = services.Log({"ShowInfo", "Progress.SetMessage"});
+    ASSERT_EQ(log.size(), 6u);
+    EXPECT_EQ(log.front().substr(0, 8), "ShowInfo");
+}
+
 TEST_F(RunBatchTest, AFailedWriteStopsTheRunAfterThatFileThoughLaterFilesWereUnderWay) {
     // Five folders of one file each; the third cannot take a new file.
     GridClear(batch.Directories);
