@@ -181,8 +181,8 @@ void BatchEngine::ReportUnusablePatterns() {
         if (!ReadOptionLetters(letters).RegularExpression)
             continue;
         const std::string& find = strings.Cell(row, StringsColumn::Find);
-        RegexPairs::Entry& entry =
-            regexPairs_.Get(find, strings.Cell(row, StringsColumn::Replace), letters, RegexEncoding::CodePage);
+        RegexPairs::Entry& entry = regexPairs_.Get(find, strings.Cell(row, StringsColumn::Replace), letters,
+                                                   RegexEncoding::CodePage);
         if (entry.Problem && !entry.Reported) {
             entry.Reported = true;
             services_.ShowInfo(RegexProblemMessage(DecodeCellText(find), *entry.Problem));

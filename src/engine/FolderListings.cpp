@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-FolderListings::FolderListings(std::vector<std::string> masks, unsigned workers, std::vector<std::string> folderMasks)
+FolderListings::FolderListings(std::vector<std::string> masks, unsigned workers,
+                               std::vector<std::string> folderMasks)
     : masks_(std::move(masks)), folderMasks_(std::move(folderMasks)) {
     for (unsigned k = 0; k < workers; ++k)
         workers_.emplace_back([this] { Work(); });
@@ -63,7 +64,8 @@ void FolderListings::Work() {
                 if (entry->Folder && !entry->Hidden && !entry->System && entry->NameLeadsBack &&
                     std::none_of(folderMasks_.begin(), folderMasks_.end(),
                                  [&](const std::string& mask) { return MatchesMask(entry->Name, mask); })) {
-                    Queue(WithTrailingSeparator(request.Folder + entry->Name), request.Level + 1, request.DepthLimit);
+                    Queue(WithTrailingSeparator(request.Folder + entry->Name), request.Level + 1,
+                          request.DepthLimit);
                     queued = true;
                 }
         }

@@ -18,7 +18,8 @@
 class FolderListings {
 public:
     // Folders whose names match one of folderMasks are never read ahead: no walk enters them.
-    FolderListings(std::vector<std::string> masks, unsigned workers, std::vector<std::string> folderMasks = {});
+    FolderListings(std::vector<std::string> masks, unsigned workers,
+                   std::vector<std::string> folderMasks = {});
     ~FolderListings();
     FolderListings(const FolderListings&) = delete;
     FolderListings& operator=(const FolderListings&) = delete;

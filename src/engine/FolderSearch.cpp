@@ -62,8 +62,8 @@ bool SearchCurrentFolder(const std::string& basePath, FileCollection& target, Pr
         if (!stopped) {
             if (filter)
                 filter->Enter(WithTrailingSeparator(subfolder), entry.Name);
-            stopped = SearchCurrentFolder(WithTrailingSeparator(subfolder), target, progress, mask, depthLimit,
-                                          level, listings, filter);
+            stopped = SearchCurrentFolder(WithTrailingSeparator(subfolder), target, progress, mask,
+                                          depthLimit, level, listings, filter);
             if (filter)
                 filter->Leave();
         }

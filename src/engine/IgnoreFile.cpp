@@ -13,7 +13,8 @@ bool IsGlobSpecial(unsigned char c) {
 
 bool InClass(const unsigned char* name, int length, unsigned char c) {
     const auto is = [&](const char* className) {
-        return static_cast<int>(std::strlen(className)) == length && std::memcmp(name, className, length) == 0;
+        return static_cast<int>(std::strlen(className)) == length &&
+               std::memcmp(name, className, length) == 0;
     };
     if (is("alnum"))
         return std::isalnum(c);

@@ -68,8 +68,8 @@ const char* const RegexGaveUp = "正则表达式超出匹配限制, 未修改";
 } // namespace LeftBecause
 
 std::string RegexGaveUpMessage(const std::string& findText, const std::string& path, const std::string& why) {
-    return Text("正则表达式 ") + Q + findText + Q + Text(" 在文件 ") + Q + path + Q + Text(" 中停止了 (") + why +
-           Text("), 该文件未被修改. 统计表的 \"说明\" 一栏列出所有这样的文件.");
+    return Text("正则表达式 ") + Q + findText + Q + Text(" 在文件 ") + Q + path + Q + Text(" 中停止了 (") +
+           why + Text("), 该文件未被修改. 统计表的 \"说明\" 一栏列出所有这样的文件.");
 }
 
 std::string SaveFailureMessage(const std::string& path) {
@@ -234,7 +234,8 @@ void BatchEngine::ProcessFile(const std::string& path) {
 }
 
 BatchEngine::PairsOutcome BatchEngine::ApplyPairs(std::string& buffer, const std::string& path,
-                                                  long long& occurrences, long long& replacements, RunState& state) {
+                                                  long long& occurrences, long long& replacements,
+                                                  RunState& state) {
     PairsOutcome outcome;
     const Table& strings = batch_.Strings;
     const int pairs = GridEntryCount(strings);
@@ -260,7 +261,8 @@ BatchEngine::PairsOutcome BatchEngine::ApplyPairs(std::string& buffer, const std
                     if (!entry.Reported) {
                         entry.Reported = true;
                         if (SettleWrites())
-                            services_.ShowInfoAbout(path, RegexGaveUpMessage(DecodeCellText(find), path, result.Failure));
+                            services_.ShowInfoAbout(
+                                path, RegexGaveUpMessage(DecodeCellText(find), path, result.Failure));
                     }
                     break;
                 }

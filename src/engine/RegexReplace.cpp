@@ -200,7 +200,8 @@ std::optional<std::string> LiteralOf(const std::string& pattern) {
 }
 
 bool HasByteAbove127(const std::string& text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 // One piece of a replace text: literal bytes, or the text of a group.
@@ -257,8 +258,9 @@ ReplaceTemplate ParseReplaceText(const std::string& text, const pcre2_code* code
             }
             const std::string name = text.substr(k + 2, close - k - 2);
             int group = -1;
-            if (!name.empty() && std::all_of(name.begin(), name.end(),
-                                             [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+            if (!name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+                    return std::isdigit(static_cast<unsigned char>(c));
+                })) {
                 group = name.size() <= 3 ? std::stoi(name) : -1;
                 if (group > static_cast<int>(groups))
                     group = -1;
@@ -266,7 +268,8 @@ ReplaceTemplate ParseReplaceText(const std::string& text, const pcre2_code* code
                 group = pcre2_substring_number_from_name(code, reinterpret_cast<PCRE2_SPTR>(name.c_str()));
             }
             if (group < 0) {
-                result.Problem = Text("替换文本中的 ") + text.substr(k, close + 1 - k) + Text(" 不是表达式中的组");
+                result.Problem =
+                    Text("替换文本中的 ") + text.substr(k, close + 1 - k) + Text(" 不是表达式中的组");
                 return result;
             }
             addGroup(group);
@@ -323,7 +326,8 @@ std::string RegexProblemMessage(const std::string& findText, const RegexProblem&
 
 namespace {
 
-std::shared_ptr<const CompiledRegexPair> CompilePair(const std::string& findCell, const std::string& replaceCell,
+std::shared_ptr<const CompiledRegexPair> CompilePair(const std::string& findCell,
+                                                     const std::string& replaceCell,
                                                      const std::string& letters, RegexEncoding encoding,
                                                      std::optional<RegexProblem>& problem) {
     const std::string find = DecodeCellText(findCell);
@@ -341,18 +345,20 @@ std::shared_ptr<const CompiledRegexPair> CompilePair(const std::string& findCell
     const std::optional<std::string> literal = LiteralOf(find);
     // Plain text finds what the plain matcher finds, as fast; but Unicode folds more letters than ASCII,
     // "n" bounds runs of whitespace its own way, and $0 may differ from the find text in letter case.
-    const bool plainFits = literal && !literal->empty() && encoding != RegexEncoding::Utf16LittleEndian &&
-                           encoding != RegexEncoding::Utf16BigEndian &&
-                           (codePage || options.CaseSensitive || !HasByteAbove127(*literal)) &&
-                           !(options.IgnoreWhiteSpaces &&
-                             std::any_of(literal->begin(), literal->end(),
-                                         [](char c) { return IsWhiteSpaceByte(static_cast<unsigned char>(c)); }));
+    const bool plainFits =
+        literal && !literal->empty() && encoding != RegexEncoding::Utf16LittleEndian &&
+        encoding != RegexEncoding::Utf16BigEndian &&
+        (codePage || options.CaseSensitive || !HasByteAbove127(*literal)) &&
+        !(options.IgnoreWhiteSpaces && std::any_of(literal->begin(), literal->end(), [](char c) {
+              return IsWhiteSpaceByte(static_cast<unsigned char>(c));
+          }));
     if (plainFits) {
         const ReplaceTemplate plainReplace = ParseReplaceText(replace, nullptr);
         if (!plainReplace.Problem && std::all_of(plainReplace.Pieces.begin(), plainReplace.Pieces.end(),
                                                  [](const ReplacePiece& piece) { return piece.Group < 0; })) {
             std::string plainFind = *literal;
-            std::string replacement = plainReplace.Pieces.empty() ? std::string() : plainReplace.Pieces.front().Literal;
+            std::string replacement =
+                plainReplace.Pieces.empty() ? std::string() : plainReplace.Pieces.front().Literal;
             if (!codePage) {
                 plainFind = ToUtf8(plainFind);
                 replacement = ToUtf8(replacement);
@@ -417,8 +423,8 @@ private:
 
 class RegexPass {
 public:
-    RegexPass(const std::string& subject, const CompiledRegexPair& pair, const std::string& fileName, RunState& state,
-              RunServices& services)
+    RegexPass(const std::string& subject, const CompiledRegexPair& pair, const std::string& fileName,
+              RunState& state, RunServices& services)
         : subject_(subject), pair_(pair), fileName_(fileName), state_(state), services_(services),
           unattended_(services.IsUnattended()),
           boundaries_(reinterpret_cast<const unsigned char*>(subject.data()), subject.size()) {}
@@ -450,7 +456,8 @@ std::string RegexPass::Expand(const PCRE2_SIZE* ovector, int pairs) const {
         if (piece.Group < 0) {
             text += piece.Literal;
         } else if (piece.Group < pairs && ovector[2 * piece.Group] != PCRE2_UNSET) {
-            text.append(subject_, ovector[2 * piece.Group], ovector[2 * piece.Group + 1] - ovector[2 * piece.Group]);
+            text.append(subject_, ovector[2 * piece.Group],
+                        ovector[2 * piece.Group + 1] - ovector[2 * piece.Group]);
         }
     }
     return text;
@@ -485,7 +492,8 @@ void RegexPass::Handle(std::size_t start, std::size_t end, const std::string& re
             // The dialog shows code-page text: each part converted on its own keeps the places right.
             const std::string before = ToCodePage(context.Text.substr(0, offset));
             const std::string match = ToCodePage(context.Text.substr(offset, length));
-            const std::string after = ToCodePage(context.Text.substr(std::min(context.Text.size(), offset + length)));
+            const std::string after =
+                ToCodePage(context.Text.substr(std::min(context.Text.size(), offset + length)));
             context.Text = before + match + after;
             offset = before.size();
             length = match.size();
@@ -536,8 +544,10 @@ RegexPassResult RegexPass::Run(std::string& out, long long& occurrences, long lo
             }
             if (state_.StopRequested)
                 break;
-            const std::uint64_t limit = kMatchLimitBase + std::uint64_t(kMatchLimitPerByte) * (size - position);
-            pcre2_set_match_limit(context, static_cast<std::uint32_t>(std::min<std::uint64_t>(limit, UINT32_MAX)));
+            const std::uint64_t limit =
+                kMatchLimitBase + std::uint64_t(kMatchLimitPerByte) * (size - position);
+            pcre2_set_match_limit(context,
+                                  static_cast<std::uint32_t>(std::min<std::uint64_t>(limit, UINT32_MAX)));
             const int rc = pcre2_match(pair_.Code.get(), data, size, position, retry, match, context);
             if (rc == PCRE2_ERROR_NOMATCH) {
                 if (retry == 0 || position >= size)
@@ -588,17 +598,18 @@ RegexPassResult RegexPass::Run(std::string& out, long long& occurrences, long lo
 
 } // namespace
 
-RegexPassResult ReplaceRegexInBuffer(std::string& buffer, const CompiledRegexPair& pair, const std::string& fileName,
-                                     long long& occurrences, long long& replacements, RunState& state,
-                                     RunServices& services) {
+RegexPassResult ReplaceRegexInBuffer(std::string& buffer, const CompiledRegexPair& pair,
+                                     const std::string& fileName, long long& occurrences,
+                                     long long& replacements, RunState& state, RunServices& services) {
     if (pair.Plain) {
         RegexPassResult result;
         const auto& [find, replace, letters] = *pair.Plain;
-        result.Replaced =
-            ReplaceInBuffer(buffer, find, replace, letters, fileName, occurrences, replacements, state, services);
+        result.Replaced = ReplaceInBuffer(buffer, find, replace, letters, fileName, occurrences, replacements,
+                                          state, services);
         return result;
     }
-    const bool utf16 = pair.Encoding == RegexEncoding::Utf16LittleEndian || pair.Encoding == RegexEncoding::Utf16BigEndian;
+    const bool utf16 =
+        pair.Encoding == RegexEncoding::Utf16LittleEndian || pair.Encoding == RegexEncoding::Utf16BigEndian;
     if (!utf16) {
         std::string out;
         RegexPass pass(buffer, pair, fileName, state, services);

@@ -46,9 +46,9 @@ struct RegexPassResult {
 // left to right, counted, confirmed when the run asks (showing the match and its expanded replacement),
 // replaced when accepted; text put in is never scanned again. "^" and "$" hold at every line. An empty
 // match counts as an occurrence too (so "^" can put something before every line).
-RegexPassResult ReplaceRegexInBuffer(std::string& buffer, const CompiledRegexPair& pair, const std::string& fileName,
-                                     long long& occurrences, long long& replacements, RunState& state,
-                                     RunServices& services);
+RegexPassResult ReplaceRegexInBuffer(std::string& buffer, const CompiledRegexPair& pair,
+                                     const std::string& fileName, long long& occurrences,
+                                     long long& replacements, RunState& state, RunServices& services);
 
 // The pairs of one run compiled once for each encoding they meet. A pair that cannot be used keeps its
 // problem, so that the run can say so once.

@@ -8,7 +8,8 @@
 // How many bytes the code-page character that starts at `position` takes: 1 for ASCII and for a byte that
 // leads nothing valid, 2 for a lead byte (0x81 to 0xFE) and its trail, 4 for a four-byte sequence of
 // GB18030 (which holds every two-byte character of GB2312 as GB2312 does).
-inline std::size_t CodePageCharacterLength(const unsigned char* data, std::size_t size, std::size_t position) {
+inline std::size_t CodePageCharacterLength(const unsigned char* data, std::size_t size,
+                                           std::size_t position) {
     const unsigned char lead = data[position];
     if (lead < 0x81 || lead == 0xFF || position + 1 >= size)
         return 1;

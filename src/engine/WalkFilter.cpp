@@ -19,7 +19,8 @@ std::string InCodePage(const std::string& utf8) {
         std::size_t end = utf8.find('\n', start);
         if (end == std::string::npos)
             end = utf8.size();
-        if (const std::optional<std::string> line = ToCodePageExact(std::string_view(utf8).substr(start, end - start)))
+        if (const std::optional<std::string> line =
+                ToCodePageExact(std::string_view(utf8).substr(start, end - start)))
             text += *line;
         text += '\n';
         start = end + 1;
@@ -101,8 +102,10 @@ void WalkFilter::BeginWalk(const std::string& root) {
     if (above.empty() || !HoldsRepository(above.back()))
         above.clear();
     for (auto folder = above.rbegin(); folder != above.rend(); ++folder)
-        levels_.push_back(LevelOf(*folder, levels_.empty() ? std::string() : FileNamePart(WithoutTrailingSeparator(*folder))));
-    levels_.push_back(LevelOf(root, levels_.empty() ? std::string() : FileNamePart(WithoutTrailingSeparator(root))));
+        levels_.push_back(LevelOf(
+            *folder, levels_.empty() ? std::string() : FileNamePart(WithoutTrailingSeparator(*folder))));
+    levels_.push_back(
+        LevelOf(root, levels_.empty() ? std::string() : FileNamePart(WithoutTrailingSeparator(root))));
 }
 
 void WalkFilter::Enter(const std::string& folder, const std::string& name) {

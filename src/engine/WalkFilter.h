@@ -34,7 +34,7 @@ public:
 
 private:
     struct Level {
-        std::string Name; // of the folder, within the one above
+        std::string Name;                                     // of the folder, within the one above
         std::vector<std::shared_ptr<const IgnoreFile>> Files; // in the order of precedence, highest first
         std::shared_ptr<const IgnoreFile> Exclude;            // .git/info/exclude where a repository starts
         bool RepositoryTop = false;

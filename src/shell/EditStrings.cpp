@@ -14,8 +14,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
-#include <QTextCursor>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,8 +50,9 @@ TEditStringsFrm::TEditStringsFrm(MessageBoxes& boxes, QWidget* parent)
     IgnoreWhiteSpacesChk = new QCheckBox(QStringLiteral("标准的空白"), Panel);
     WholeWordsChk = new QCheckBox(QStringLiteral("整个词"), Panel);
     RegularExpressionChk = new QCheckBox(QStringLiteral("正则表达式"), Panel);
-    RegularExpressionChk->setToolTip(QStringLiteral("查找文本是正则表达式 (PCRE2); 替换文本中 $1...$99, ${名字} "
-                                                    "代表组, $$ 代表 $"));
+    RegularExpressionChk->setToolTip(
+        QStringLiteral("查找文本是正则表达式 (PCRE2); 替换文本中 $1...$99, ${名字} "
+                       "代表组, $$ 代表 $"));
     auto* options = new QHBoxLayout(Panel);
     options->setContentsMargins(4, 0, 4, 0);
     options->setSpacing(24);
@@ -162,7 +163,8 @@ bool TEditStringsFrm::FormCloseQuery(int result) {
 }
 
 bool TEditStringsFrm::RegularExpressionIsUsable(const std::string& find, const std::string& replace) {
-    const std::optional<RegexProblem> problem = CheckRegexPair(find, replace, ReadOptionLetters(GetOptionLetters()));
+    const std::optional<RegexProblem> problem =
+        CheckRegexPair(find, replace, ReadOptionLetters(GetOptionLetters()));
     if (!problem)
         return true;
     if (problem->InReplaceText) {

@@ -252,7 +252,7 @@ void TSorvaneFrm::UseIgnoreFilesChkClick() {
 
 void TSorvaneFrm::BinaryTestChkClick() {
     if (!showingBatchOptions_)
-        batch_.Options.BinaryTest = static_cast<int>(BinaryTestChk->isChecked() ? BinaryTestMode::NulOnly
-                                                                               : BinaryTestMode::ControlBytes);
+        batch_.Options.BinaryTest = static_cast<int>(
+            BinaryTestChk->isChecked() ? BinaryTestMode::NulOnly : BinaryTestMode::ControlBytes);
     SetModified(true);
 }

@@ -101,7 +101,8 @@ struct FolderExclusionCase {
     friend void PrintTo(const FolderExclusionCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class FolderExclusionTest : public CollectFilesTest, public ::testing::WithParamInterface<FolderExclusionCase> {
+class FolderExclusionTest : public CollectFilesTest,
+                            public ::testing::WithParamInterface<FolderExclusionCase> {
 protected:
     FolderExclusionTest() {
         WriteFile(root + "/node_modules/pad/x.h", "n");
@@ -128,14 +129,21 @@ TEST_P(FolderExclusionTest, ExcludesMatchingFoldersAtEveryDepth) {
 INSTANTIATE_TEST_SUITE_P(
     Masks, FolderExclusionTest,
     ::testing::Values(
-        FolderExclusionCase{"NoFolderMaskEntersEverything", {"node_modules"}, "所有",
-                            {"build-debug/gen/moc.h", "node_modules.h", "node_modules/pad/x.h", "src/Build/z.h",
-                             "src/main.h", "src/node_modules/y.h"}},
-        FolderExclusionCase{"ANameAtTheTopAndBelow", {"node_modules/"}, "所有",
+        FolderExclusionCase{"NoFolderMaskEntersEverything",
+                            {"node_modules"},
+                            "所有",
+                            {"build-debug/gen/moc.h", "node_modules.h", "node_modules/pad/x.h",
+                             "src/Build/z.h", "src/main.h", "src/node_modules/y.h"}},
+        FolderExclusionCase{"ANameAtTheTopAndBelow",
+                            {"node_modules/"},
+                            "所有",
                             {"build-debug/gen/moc.h", "node_modules.h", "src/Build/z.h", "src/main.h"}},
-        FolderExclusionCase{"WildcardsAndLetterCase", {"build*/"}, "所有",
+        FolderExclusionCase{"WildcardsAndLetterCase",
+                            {"build*/"},
+                            "所有",
                             {"node_modules.h", "node_modules/pad/x.h", "src/main.h", "src/node_modules/y.h"}},
-        FolderExclusionCase{"SeveralMasks", {"node_modules/", "b?ild*/"}, "所有", {"node_modules.h", "src/main.h"}},
+        FolderExclusionCase{
+            "SeveralMasks", {"node_modules/", "b?ild*/"}, "所有", {"node_modules.h", "src/main.h"}},
         FolderExclusionCase{"FirstLevelOnly", {"node_modules/"}, "第一层", {"node_modules.h", "src/main.h"}},
         FolderExclusionCase{"AFolderMaskExcludesNoFile", {"node_modules.h/"}, "无", {"node_modules.h"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -170,7 +178,8 @@ TEST_F(CollectFilesTest, FollowsIgnoreFilesWhenTheBatchAsksForIt) {
     GridClear(batch.Directories);
     AddFolderAll(root);
     ASSERT_TRUE(engine.CollectFiles(false));
-    EXPECT_EQ(ListedPaths(), Under({"build/out.txt", "secret.txt", "sub/deeper/bottom.txt", "sub/middle.txt", "top.txt"}));
+    EXPECT_EQ(ListedPaths(),
+              Under({"build/out.txt", "secret.txt", "sub/deeper/bottom.txt", "sub/middle.txt", "top.txt"}));
 }
 
 TEST_F(CollectFilesTest, NamesThatDifferOnlyInCaseAreTwoFiles) {

@@ -16,7 +16,7 @@ namespace {
 struct IgnoreRow {
     std::string Path; // relative to the repository's top, "/" between names
     bool Folder;
-    bool Ignored;     // what git says (checked against git itself too)
+    bool Ignored; // what git says (checked against git itself too)
 };
 
 struct IgnoreCase {
@@ -29,20 +29,33 @@ struct IgnoreCase {
 const IgnoreCase kCases[] = {
     {"a name without a slash matches at any depth",
      {{".gitignore", "*.o\nbuild\n"}},
-     {{"x.o", false, true}, {"src/deep/y.o", false, true}, {"x.c", false, false}, {"src/build", true, true},
-      {"build", false, true}, {"x.oo", false, false}}},
+     {{"x.o", false, true},
+      {"src/deep/y.o", false, true},
+      {"x.c", false, false},
+      {"src/build", true, true},
+      {"build", false, true},
+      {"x.oo", false, false}}},
     {"a leading or middle slash anchors the pattern at its folder",
      {{".gitignore", "/top.txt\ndoc/*.html\n"}},
-     {{"top.txt", false, true}, {"sub/top.txt", false, false}, {"doc/a.html", false, true},
-      {"doc/api/a.html", false, false}, {"sub/doc/a.html", false, false}}},
+     {{"top.txt", false, true},
+      {"sub/top.txt", false, false},
+      {"doc/a.html", false, true},
+      {"doc/api/a.html", false, false},
+      {"sub/doc/a.html", false, false}}},
     {"a trailing slash matches folders only",
      {{".gitignore", "out/\nlogs/\n"}},
-     {{"out", true, true}, {"out", false, false}, {"src/out", true, true}, {"logs/today.log", false, true},
+     {{"out", true, true},
+      {"out", false, false},
+      {"src/out", true, true},
+      {"logs/today.log", false, true},
       {"src/logs", false, false}}},
     {"negation brings back what an earlier pattern left out",
      {{".gitignore", "*.log\n!keep.log\ngen/*\n!gen/main.c\n"}},
-     {{"a.log", false, true}, {"keep.log", false, false}, {"sub/keep.log", false, false},
-      {"gen/x.c", false, true}, {"gen/main.c", false, false}}},
+     {{"a.log", false, true},
+      {"keep.log", false, false},
+      {"sub/keep.log", false, false},
+      {"gen/x.c", false, true},
+      {"gen/main.c", false, false}}},
     {"nothing inside a left-out folder comes back",
      {{".gitignore", "cache/\n!cache/keep.txt\n"}},
      {{"cache/keep.txt", false, true}, {"cache", true, true}}},
@@ -51,25 +64,44 @@ const IgnoreCase kCases[] = {
      {{"important.txt", false, true}, {"b.txt", false, true}}},
     {"double stars cross folders only between slashes",
      {{".gitignore", "**/tmp\nlib/**/*.a\nvendor/**\nx**y\n"}},
-     {{"tmp", false, true}, {"a/b/tmp", true, true}, {"lib/x.a", false, true}, {"lib/a/b/x.a", false, true},
-      {"src/lib/x.a", false, false}, {"vendor/pkg/file", false, true}, {"vendor", true, false},
-      {"xay", false, true}, {"x/y", true, false}}},
+     {{"tmp", false, true},
+      {"a/b/tmp", true, true},
+      {"lib/x.a", false, true},
+      {"lib/a/b/x.a", false, true},
+      {"src/lib/x.a", false, false},
+      {"vendor/pkg/file", false, true},
+      {"vendor", true, false},
+      {"xay", false, true},
+      {"x/y", true, false}}},
     {"escaped hash and exclamation mark, comments and blank lines",
      {{".gitignore", "# a comment\n\n\\#notes\n\\!bang\n  \n"}},
-     {{"#notes", false, true}, {"!bang", false, true}, {"# a comment", false, false}, {"notes", false, false},
+     {{"#notes", false, true},
+      {"!bang", false, true},
+      {"# a comment", false, false},
+      {"notes", false, false},
       {"bang", false, false}}},
     {"trailing spaces go unless escaped",
      {{".gitignore", "spaced   \nkept\\ \n"}},
      {{"spaced", false, true}, {"kept ", false, true}, {"kept", false, false}}},
     {"question marks and classes never take a slash",
      {{".gitignore", "file?.txt\n[ab]*.c\n[!x]y\n[[:digit:]]z\na?b\n"}},
-     {{"file1.txt", false, true}, {"file12.txt", false, false}, {"a1.c", false, true}, {"c1.c", false, false},
-      {"zy", false, true}, {"xy", false, false}, {"7z", false, true}, {"kz", false, false},
+     {{"file1.txt", false, true},
+      {"file12.txt", false, false},
+      {"a1.c", false, true},
+      {"c1.c", false, false},
+      {"zy", false, true},
+      {"xy", false, false},
+      {"7z", false, true},
+      {"kz", false, false},
       {"a/b", true, false}}},
     {"a deeper ignore file overrides a higher one, relative to its own folder",
      {{".gitignore", "*.tmp\n"}, {"sub/.gitignore", "!*.tmp\n/only-here\n"}},
-     {{"a.tmp", false, true}, {"sub/a.tmp", false, false}, {"sub/deep/a.tmp", false, false},
-      {"sub/only-here", false, true}, {"only-here", false, false}, {"sub/deep/only-here", false, false}}},
+     {{"a.tmp", false, true},
+      {"sub/a.tmp", false, false},
+      {"sub/deep/a.tmp", false, false},
+      {"sub/only-here", false, true},
+      {"only-here", false, false},
+      {"sub/deep/only-here", false, false}}},
     {"info/exclude counts below every ignore file of the tree",
      {{".git/info/exclude", "secret\n*.bak\n"}, {".gitignore", "!a.bak\n"}},
      {{"secret", false, true}, {"d/secret", false, true}, {"x.bak", false, true}, {"a.bak", false, false}}},
@@ -146,7 +178,8 @@ TEST(IgnoreRules, DecideAsGitCheckIgnoreDoes) {
             const bool gitIgnores = GitIgnored(top, {row.Path}).count(row.Path) == 1;
             WalkFilter filter({}, true);
             EXPECT_EQ(WalkLeavesOut(filter, top, row), row.Ignored) << c.Behaviour << ": " << row.Path;
-            EXPECT_EQ(gitIgnores, row.Ignored) << "git disagrees with the table: " << c.Behaviour << ": " << row.Path;
+            EXPECT_EQ(gitIgnores, row.Ignored)
+                << "git disagrees with the table: " << c.Behaviour << ": " << row.Path;
             fs::remove_all(full, ignored);
             ++rows;
         }
@@ -162,7 +195,7 @@ TEST(IgnoreRules, WithoutTheOptionOnlyFolderExclusionsCount) {
     filter.BeginWalk(top + "/");
     EXPECT_FALSE(filter.LeavesOut("main.c", false));
     EXPECT_TRUE(filter.LeavesOut("node_modules", true));
-    EXPECT_TRUE(filter.LeavesOut("Build-Debug", true)); // masks ignore letter case, as every mask
+    EXPECT_TRUE(filter.LeavesOut("Build-Debug", true));    // masks ignore letter case, as every mask
     EXPECT_FALSE(filter.LeavesOut("node_modules", false)); // a file of that name is not a folder
     EXPECT_FALSE(filter.LeavesOut("x.bak", true));         // a file mask excludes no folder
 }

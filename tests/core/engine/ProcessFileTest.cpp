@@ -22,7 +22,8 @@ struct TextCase {
 class LooksLikeTextTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(LooksLikeTextTest, JudgesByTheChosenTest) {
-    EXPECT_EQ(LooksLikeText(GetParam().contents, BinaryTestMode::ControlBytes), GetParam().textByControlBytes);
+    EXPECT_EQ(LooksLikeText(GetParam().contents, BinaryTestMode::ControlBytes),
+              GetParam().textByControlBytes);
     EXPECT_EQ(LooksLikeText(GetParam().contents, BinaryTestMode::NulOnly), GetParam().textByNulOnly);
 }
 
@@ -35,21 +36,20 @@ std::string Bytes(std::initializer_list<int> values) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, LooksLikeTextTest,
-    ::testing::Values(TextCase{"Empty", "", true, true},
-                      TextCase{"TabsAndLineEnds", "a\tb\r\nc\nd\re", true, true},
-                      TextCase{"CodePageText", ToCodePage("所有的文件 are text\r\n") + "\xFF\x80", true, true},
-                      TextCase{"NulByte", std::string("abc\0def", 7), false, false},
-                      TextCase{"FormFeed", "page\fbreak", false, true},
-                      TextCase{"EndOfFileMark", "text\x1A", false, true},
-                      TextCase{"EscapeCodesOfALog", "\x1B[31mred\x1B[0m\n", false, true},
-                      TextCase{"ControlByteLateInALongText", std::string(1000, 'x') + "\x01", false, true},
-                      TextCase{"NulLateInALongText", std::string(1000, 'x') + std::string(1, '\0'), false, false},
-                      TextCase{"ControlByteNearTheStart", "\x0B" + std::string(100, 'x'), false, true},
-                      TextCase{"Utf16LittleEndian", Bytes({0xFF, 0xFE, 'a', 0, 0x3D, 0xD8, 0x00, 0xDE}), false, true},
-                      TextCase{"Utf16BigEndian", Bytes({0xFE, 0xFF, 0, 'a', 0, '\n'}), false, true},
-                      TextCase{"Utf16OddLength", Bytes({0xFF, 0xFE, 'a', 0, 'b'}), false, false},
-                      TextCase{"Utf16LoneHighSurrogateAtTheEnd", Bytes({0xFF, 0xFE, 'a', 0, 0x3D, 0xD8}), false, false},
-                      TextCase{"Utf16LoneLowSurrogate", Bytes({0xFF, 0xFE, 0x00, 0xDE, 'a', 0}), false, false}),
+    ::testing::Values(
+        TextCase{"Empty", "", true, true}, TextCase{"TabsAndLineEnds", "a\tb\r\nc\nd\re", true, true},
+        TextCase{"CodePageText", ToCodePage("所有的文件 are text\r\n") + "\xFF\x80", true, true},
+        TextCase{"NulByte", std::string("abc\0def", 7), false, false},
+        TextCase{"FormFeed", "page\fbreak", false, true}, TextCase{"EndOfFileMark", "text\x1A", false, true},
+        TextCase{"EscapeCodesOfALog", "\x1B[31mred\x1B[0m\n", false, true},
+        TextCase{"ControlByteLateInALongText", std::string(1000, 'x') + "\x01", false, true},
+        TextCase{"NulLateInALongText", std::string(1000, 'x') + std::string(1, '\0'), false, false},
+        TextCase{"ControlByteNearTheStart", "\x0B" + std::string(100, 'x'), false, true},
+        TextCase{"Utf16LittleEndian", Bytes({0xFF, 0xFE, 'a', 0, 0x3D, 0xD8, 0x00, 0xDE}), false, true},
+        TextCase{"Utf16BigEndian", Bytes({0xFE, 0xFF, 0, 'a', 0, '\n'}), false, true},
+        TextCase{"Utf16OddLength", Bytes({0xFF, 0xFE, 'a', 0, 'b'}), false, false},
+        TextCase{"Utf16LoneHighSurrogateAtTheEnd", Bytes({0xFF, 0xFE, 'a', 0, 0x3D, 0xD8}), false, false},
+        TextCase{"Utf16LoneLowSurrogate", Bytes({0xFF, 0xFE, 0x00, 0xDE, 'a', 0}), false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::string StatFingerprint(const std::string& path) {
@@ -157,13 +157,17 @@ TEST_P(BinaryFilesTest, FollowsTheModeAndTheAnswer) {
     EXPECT_EQ(engine.State().StopRequested, c.stopped);
     // A binary file left alone that holds an occurrence is listed with the reason, never silently.
     EXPECT_EQ(StatisticsRows(), std::vector<std::string>{file + (c.written ? " 1 1" : " 1 0")});
-    EXPECT_EQ(Notes(), std::vector<std::string>{c.written ? "" : ToCodePage("看起来并不像个纯文本文件, 未修改")});
+    EXPECT_EQ(Notes(),
+              std::vector<std::string>{c.written ? "" : ToCodePage("看起来并不像个纯文本文件, 未修改")});
     EXPECT_EQ(engine.State().FilesLeft, c.written ? 0 : 1);
     if (c.mode == BinaryFilesMode::Ask) {
         ASSERT_EQ(services.CallCount("AskContinue"), 1u);
         const ServiceCall question = FirstCall("AskContinue");
-        EXPECT_EQ(question.Arguments[0], ToCodePage("文件 \"") + file +
-                                             ToCodePage("\" 看起来并不像个纯文本文件.修改二进制文件会导致不可预测的结果.\n\n您真的要替换这个文件中的字符串吗?"));
+        EXPECT_EQ(question.Arguments[0],
+                  ToCodePage("文件 \"") + file +
+                      ToCodePage("\" "
+                                 "看起来并不像个纯文本文件.修改二进制文件会导致不可预测的结果."
+                                 "\n\n您真的要替换这个文件中的字符串吗?"));
         EXPECT_EQ(question.Arguments[2], ToCodePage("在所有二进制文件进行替换"));
     }
     if (!c.stopped) {
@@ -338,11 +342,14 @@ TEST_F(ProcessFileTest, AFailedBackupIsAskedAboutAndYesWritesWithoutOne) {
     ASSERT_EQ(services.CallCount("AskContinue"), 1u);
     EXPECT_EQ(FirstCall("AskContinue").Arguments[0],
               ToCodePage("备份失败!\n\n文件 \"") + inside + ToCodePage("\" 不能被复制到文件夹 \"") + locked +
-                  "/BACKUP" + ToCodePage("\". 如果文件中的更改不是所要求的 那就很难以恢复到以前的状态.\n\n您真的要替换这个文件中的字符串吗?"));
+                  "/BACKUP" +
+                  ToCodePage("\". 如果文件中的更改不是所要求的 "
+                             "那就很难以恢复到以前的状态.\n\n您真的要替换这个文件中的字符串吗?"));
     // Writing into the immutable folder fails in turn: the file stays as it was and the run stops.
     EXPECT_EQ(ReadFile(inside), "cat");
-    EXPECT_EQ(InfoTexts(), std::vector<std::string>{ToCodePage("发生意外错误, 在保存文件 \"") + inside +
-                                                    ToCodePage("\". 请从备份中恢复 该文件.\n\n批处理被停止.")});
+    EXPECT_EQ(InfoTexts(),
+              std::vector<std::string>{ToCodePage("发生意外错误, 在保存文件 \"") + inside +
+                                       ToCodePage("\". 请从备份中恢复 该文件.\n\n批处理被停止.")});
     EXPECT_TRUE(engine.State().StopRequested);
     EXPECT_EQ(StatisticsRows(), std::vector<std::string>{inside + " 1 1"});
 }
@@ -363,7 +370,8 @@ TEST_F(ProcessFileTest, BackupFailureAnswersForAllFiles) {
     EXPECT_EQ(services.CallCount("AskContinue"), 2u);
     EXPECT_TRUE(engine.State().StopRequested);
     EXPECT_TRUE(InfoTexts().empty());
-    EXPECT_EQ(Notes(), (std::vector<std::string>{ToCodePage("备份失败, 未修改"), ToCodePage("备份失败, 未修改")}));
+    EXPECT_EQ(Notes(),
+              (std::vector<std::string>{ToCodePage("备份失败, 未修改"), ToCodePage("备份失败, 未修改")}));
     EXPECT_EQ(engine.State().FilesLeft, 2);
 }
 
@@ -391,7 +399,10 @@ TEST_F(ProcessFileTest, AnInvalidPatternFindsNothingAndTheRunSaysSoOnce) {
     EXPECT_EQ(ReadFile(other), "catz\n");
     const std::vector<std::string> infos = InfoTexts();
     ASSERT_EQ(infos.size(), 1u);
-    EXPECT_EQ(infos[0], ToCodePage("正则表达式无效: \"cat(\": missing closing parenthesis (位置 4). 这一对字符串什么也找不到."));
+    EXPECT_EQ(
+        infos[0],
+        ToCodePage(
+            "正则表达式无效: \"cat(\": missing closing parenthesis (位置 4). 这一对字符串什么也找不到."));
 }
 
 TEST_F(ProcessFileTest, APatternThatHitsItsLimitLeavesTheFileWithAMessageAndANote) {

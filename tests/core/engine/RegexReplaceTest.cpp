@@ -28,10 +28,11 @@ struct Outcome {
 };
 
 // Runs one pair with "x" over the buffer; texts are plain (code page), passed in cell form.
-Outcome ApplyRegex(std::string buffer, const std::string& find, const std::string& replace, const std::string& letters,
-            RegexEncoding encoding = RegexEncoding::CodePage) {
+Outcome ApplyRegex(std::string buffer, const std::string& find, const std::string& replace,
+                   const std::string& letters, RegexEncoding encoding = RegexEncoding::CodePage) {
     RegexPairs pairs;
-    RegexPairs::Entry& entry = pairs.Get(EncodeCellText(find), EncodeCellText(replace), letters + "x", encoding);
+    RegexPairs::Entry& entry =
+        pairs.Get(EncodeCellText(find), EncodeCellText(replace), letters + "x", encoding);
     Outcome outcome;
     if (!entry.Pair) {
         outcome.Usable = false;
@@ -78,8 +79,8 @@ const RegexCase kRegexCases[] = {
     {"WithoutCaseLettersFold", "Count COUNT count", "count", "n", "", "n n n", 3},
     {"CaseSensitive", "Count COUNT count", "count", "n", "c", "Count COUNT n", 1},
     {"CaseFoldLeavesCodePageBytes", ToCodePage("中a 中A"), ToCodePage("中a"), "x", "", "x x", 2},
-    {"CaseFoldInUtf8FoldsUnicodeLetters", "\xD0\x9C\xD0\x98\xD0\xA0 \xD0\xBC\xD0\xB8\xD1\x80", ToCodePage("мир"),
-     "x", "", "x x", 2, RegexEncoding::Utf8},
+    {"CaseFoldInUtf8FoldsUnicodeLetters", "\xD0\x9C\xD0\x98\xD0\xA0 \xD0\xBC\xD0\xB8\xD1\x80",
+     ToCodePage("мир"), "x", "", "x x", 2, RegexEncoding::Utf8},
 
     // "n": a run of whitespace in the pattern's literal text takes any run
     {"WhiteSpaceRunTakesAnyRun", "int  \t\r\nx;", "int x", "long x", "n", "long x;", 1},
@@ -92,7 +93,8 @@ const RegexCase kRegexCases[] = {
     {"WholeWordsRejectPunctuationBounds", "(cat) cat.", "cat", "dog", "w", "(cat) cat.", 0},
     {"WholeWordsFindALaterShorterMatch", "cats cat", "cat\\w*", "dog", "w", "dog dog", 2},
     {"WholeWordsWithAlternation", "ab a b", "a|b", "x", "w", "ab x x", 2},
-    {"WholeWordsRejectPunctuationBoundsOfAPattern", "(cat) cat. cat", "ca[t]", "dog", "w", "(cat) cat. dog", 1},
+    {"WholeWordsRejectPunctuationBoundsOfAPattern", "(cat) cat. cat", "ca[t]", "dog", "w", "(cat) cat. dog",
+     1},
 
     // "^" and "$" at every line, whatever the line ends
     {"CaretAtEveryLine", "a\nb\r\nc", "^", "> ", "", "> a\n> b\r\n> c", 3},
@@ -109,16 +111,25 @@ const RegexCase kRegexCases[] = {
     {"QuantifierRepeatsAWholeCharacter", ToCodePage("中中中x"), ToCodePage("中+"), "y", "", "yx", 1},
     {"DotTakesOneByteButNoHalfCharacterMatches", ToCodePage("a中b"), "a.b", "x", "", ToCodePage("a中b"), 0},
     // "形" is the bytes D0 CE that stand in the middle of "中文" (D6 D0 CE C4).
-    {"NoMatchStartsInsideACharacter", ToCodePage("中文 形"), ToCodePage("形|x"), "y", "", ToCodePage("中文 y"), 1},
+    {"NoMatchStartsInsideACharacter", ToCodePage("中文 形"), ToCodePage("形|x"), "y", "",
+     ToCodePage("中文 y"), 1},
 
     // UTF-8 text is matched as characters
-    {"Utf8DotTakesAWholeCharacter", "a\xE4\xB8\xAD" "b", "a.b", "x", "", "x", 1, RegexEncoding::Utf8},
-    {"Utf8PatternInCodePageMatchesUtf8File", "x\xE4\xB8\xAD\xE6\x96\x87y", ToCodePage("中文"), ToCodePage("汉字"),
-     "", "x\xE6\xB1\x89\xE5\xAD\x97y", 1, RegexEncoding::Utf8},
+    {"Utf8DotTakesAWholeCharacter",
+     "a\xE4\xB8\xAD"
+     "b",
+     "a.b", "x", "", "x", 1, RegexEncoding::Utf8},
+    {"Utf8PatternInCodePageMatchesUtf8File", "x\xE4\xB8\xAD\xE6\x96\x87y", ToCodePage("中文"),
+     ToCodePage("汉字"), "", "x\xE6\xB1\x89\xE5\xAD\x97y", 1, RegexEncoding::Utf8},
     {"Utf8WordCharactersAreUnicode", "\xE5\x8F\x98\xE9\x87\x8F=1", "\\w+=", "v=", "", "v=1", 1,
      RegexEncoding::Utf8},
-    {"Utf16LittleEndianWrittenBackInItsOrder", "\xFF\xFE" "a\0b\0"s, "b", "c", "", "\xFF\xFE" "a\0c\0"s, 1,
-     RegexEncoding::Utf16LittleEndian},
+    {"Utf16LittleEndianWrittenBackInItsOrder",
+     "\xFF\xFE"
+     "a\0b\0"s,
+     "b", "c", "",
+     "\xFF\xFE"
+     "a\0c\0"s,
+     1, RegexEncoding::Utf16LittleEndian},
     {"Utf16BigEndianWrittenBackInItsOrder", "\xFE\xFF\0a\0b"s, "(a)(b)", "$2$1", "", "\xFE\xFF\0b\0a"s, 1,
      RegexEncoding::Utf16BigEndian},
 };
@@ -152,7 +163,8 @@ TEST(RegexProblems, InvalidPairsAreRefusedWithMessageAndPlace) {
         {"UnclosedGroup", "count(", "", "missing closing parenthesis", 6, false},
         {"QuantifierWithNothingBefore", "*a", "", "quantifier does not follow", 0, false},
         {"UnclosedClass", ToCodePage("中文[a-"), "", "missing terminating ]", 5, false},
-        {"PositionCountsCharactersNotBytes", ToCodePage("中文)"), "", "unmatched closing parenthesis", 2, false},
+        {"PositionCountsCharactersNotBytes", ToCodePage("中文)"), "", "unmatched closing parenthesis", 2,
+         false},
         {"GroupNumberBeyondThePattern", "(a)", "$2", "$2", 0, true},
         {"UnknownGroupName", "(?<x>a)", "${y}", "${y}", 0, true},
     };
@@ -164,7 +176,8 @@ TEST(RegexProblems, InvalidPairsAreRefusedWithMessageAndPlace) {
         EXPECT_EQ(problem->InReplaceText, c.InReplaceText) << c.Name;
         // In a run such a pair finds nothing and keeps its problem, for the run to report.
         RegexPairs pairs;
-        RegexPairs::Entry& entry = pairs.Get(EncodeCellText(c.Find), EncodeCellText(c.Replace), "x", RegexEncoding::CodePage);
+        RegexPairs::Entry& entry =
+            pairs.Get(EncodeCellText(c.Find), EncodeCellText(c.Replace), "x", RegexEncoding::CodePage);
         EXPECT_EQ(entry.Pair, nullptr) << c.Name;
         EXPECT_TRUE(entry.Problem.has_value()) << c.Name;
     }
@@ -209,19 +222,23 @@ TEST(RegexConfirmation, ShowsTheMatchAndItsExpandedReplacement) {
 
 TEST(RegexConfirmation, Utf8ContextIsShownInTheCodePage) {
     RegexPairs pairs;
-    RegexPairs::Entry& entry = pairs.Get(ToCodePage("变(\\d)"), ToCodePage("量$1"), "cx", RegexEncoding::Utf8);
+    RegexPairs::Entry& entry =
+        pairs.Get(ToCodePage("变(\\d)"), ToCodePage("量$1"), "cx", RegexEncoding::Utf8);
     ASSERT_NE(entry.Pair, nullptr);
     RunState state;
     state.Reset(true);
     ScriptedRunServices services;
     services.ConfirmAnswers = {AnswerYes};
-    std::string buffer = "\xE4\xB8\xAD \xE5\x8F\x98" "1";
+    std::string buffer = "\xE4\xB8\xAD \xE5\x8F\x98"
+                         "1";
     long long occurrences = 0, replacements = 0;
     ReplaceRegexInBuffer(buffer, *entry.Pair, kFileName, occurrences, replacements, state, services);
-    EXPECT_EQ(buffer, "\xE4\xB8\xAD \xE9\x87\x8F" "1");
+    EXPECT_EQ(buffer, "\xE4\xB8\xAD \xE9\x87\x8F"
+                      "1");
     ASSERT_EQ(services.CallCount("ConfirmReplacement"), 1u);
-    const ServiceCall& call = *std::find_if(services.Calls().begin(), services.Calls().end(),
-                                            [](const ServiceCall& c) { return c.Name == "ConfirmReplacement"; });
+    const ServiceCall& call =
+        *std::find_if(services.Calls().begin(), services.Calls().end(),
+                      [](const ServiceCall& c) { return c.Name == "ConfirmReplacement"; });
     EXPECT_EQ(call.Arguments[0], ToCodePage("中 变1"));
     EXPECT_EQ(call.Arguments[1], "3");
     EXPECT_EQ(call.Arguments[2], "3");

@@ -254,8 +254,10 @@ TEST_F(RunBatchTest, AnUnusablePatternIsReportedOnceBeforeTheFilesAndFindsNothin
     engine.FindAndReplaceMnuClick();
     EXPECT_EQ(Rewritten(), 0);
     EXPECT_EQ(ReadFile(File(2)), "dog [2]\n");
-    EXPECT_EQ(InfoTexts(), std::vector<std::string>{ToCodePage(
-                               "正则表达式无效: \"dog(\": missing closing parenthesis (位置 4). 这一对字符串什么也找不到.")});
+    EXPECT_EQ(
+        InfoTexts(),
+        std::vector<std::string>{ToCodePage(
+            "正则表达式无效: \"dog(\": missing closing parenthesis (位置 4). 这一对字符串什么也找不到.")});
     // Said before the first file is processed: before the progress window shows the first path.
     const std::vector<std::string> log = services.Log({"ShowInfo", "Progress.SetMessage"});
     ASSERT_EQ(log.size(), 6u);
