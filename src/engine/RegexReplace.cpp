@@ -477,7 +477,7 @@ std::size_t RegexPass::NextCharacter(std::size_t position) {
 void RegexPass::Handle(std::size_t start, std::size_t end, const std::string& replacement) {
     ++found_;
     int answer = AnswerYes;
-    if (state_.AskEachReplace && !unattended_ && !subject_.empty()) {
+    if (state_.AskEachReplace && !unattended_) {
         // The context of an empty match at the very end is that of the last byte.
         const std::size_t shownStart = std::min(start, subject_.size() - 1);
         const std::size_t shownLast = std::max(shownStart, end == 0 ? 0 : end - 1);
@@ -520,6 +520,9 @@ void RegexPass::Handle(std::size_t start, std::size_t end, const std::string& re
 
 RegexPassResult RegexPass::Run(std::string& out, long long& occurrences, long long& replacements) {
     RegexPassResult result;
+    // An empty file finds nothing, whatever matches the empty text.
+    if (subject_.empty())
+        return result;
     pcre2_match_data* match = pcre2_match_data_create_from_pattern(pair_.Code.get(), nullptr);
     pcre2_match_context* context = pcre2_match_context_create(nullptr);
     pcre2_jit_stack* stack = pcre2_jit_stack_create(kJitStackStart, kJitStackMost, nullptr);

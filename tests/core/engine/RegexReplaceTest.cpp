@@ -106,6 +106,7 @@ const RegexCase kRegexCases[] = {
     {"InsertedTextIsNeverScannedAgain", "aaa", "a", "aa", "c", "aaaaaa", 3},
     {"ClassOfDigits", "v1.22.333", "[0-9]+", "N", "", "vN.N.N", 3},
     {"EmptyBufferFindsNothing", "", "a", "b", "", "", 0},
+    {"EmptyBufferFindsNothingEvenWhereTheEmptyTextMatches", "", "^", "b", "", "", 0},
 
     // Code-page text: a double-byte character is one character and is never cut
     {"QuantifierRepeatsAWholeCharacter", ToCodePage("中中中x"), ToCodePage("中+"), "y", "", "yx", 1},
