@@ -244,6 +244,12 @@ IgnoreFile IgnoreFile::Parse(std::string_view text) {
         if (line.front() == '/')
             line.erase(0, 1);
         pattern.Text = std::move(line);
+        const std::size_t wildcard = pattern.Text.find_first_of("*?[\\");
+        if (wildcard == std::string::npos)
+            pattern.Kind = Pattern::Form::Exact;
+        else if (pattern.Text[0] == '*' && pattern.Text.size() > 1 && pattern.Text[1] != '*' &&
+                 pattern.Text.find_first_of("*?[\\", 1) == std::string::npos)
+            pattern.Kind = Pattern::Form::EndsWith;
         file.patterns_.push_back(std::move(pattern));
     }
     return file;
@@ -251,12 +257,30 @@ IgnoreFile IgnoreFile::Parse(std::string_view text) {
 
 IgnoreFile::Verdict IgnoreFile::Match(const std::string& path, bool isFolder) const {
     const std::size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string name;
     for (auto pattern = patterns_.rbegin(); pattern != patterns_.rend(); ++pattern) {
         if (pattern->FoldersOnly && !isFolder)
             continue;
-        const bool matched = pattern->NameOnly ? GitWildMatch(pattern->Text, name, false)
-                                               : GitWildMatch(pattern->Text, path, true);
+        if (pattern->NameOnly && name.empty())
+            name = slash == std::string::npos ? path : path.substr(slash + 1);
+        const std::string& text = pattern->NameOnly ? name : path;
+        bool matched = false;
+        switch (pattern->Kind) {
+        case Pattern::Form::Exact:
+            matched = text == pattern->Text;
+            break;
+        case Pattern::Form::EndsWith: {
+            // "*" takes no slash: what stands before the end must hold none.
+            const std::size_t end = pattern->Text.size() - 1;
+            matched = text.size() >= end &&
+                      text.compare(text.size() - end, end, pattern->Text, 1, end) == 0 &&
+                      text.find('/') >= text.size() - end;
+            break;
+        }
+        case Pattern::Form::Wildcards:
+            matched = GitWildMatch(pattern->Text, text, !pattern->NameOnly);
+            break;
+        }
         if (matched)
             return pattern->Negated ? Verdict::Included : Verdict::Ignored;
     }

@@ -27,6 +27,8 @@ private:
         bool Negated = false;
         bool FoldersOnly = false;
         bool NameOnly = false; // no "/" in it: matched against the last name of the path
+        // Most patterns are a name or "*" and a name's end ("*.o"): those need no wildcard matching.
+        enum class Form { Exact, EndsWith, Wildcards } Kind = Form::Wildcards;
     };
     std::vector<Pattern> patterns_;
 };

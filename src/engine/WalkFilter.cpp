@@ -73,10 +73,16 @@ std::shared_ptr<const IgnoreFile> WalkFilter::Read(const std::string& path) {
 }
 
 WalkFilter::Level WalkFilter::LevelOf(const std::string& folder, std::string name) {
+    if (!useIgnoreFiles_)
+        return Level{std::move(name), {}, nullptr, false};
+    auto known = levelsRead_.find(folder);
+    if (known != levelsRead_.end()) {
+        Level level = known->second;
+        level.Name = std::move(name);
+        return level;
+    }
     Level level;
     level.Name = std::move(name);
-    if (!useIgnoreFiles_)
-        return level;
     for (const char* fileName : {".ignore", ".gitignore"})
         if (auto file = Read(folder + fileName))
             level.Files.push_back(std::move(file));
@@ -84,6 +90,7 @@ WalkFilter::Level WalkFilter::LevelOf(const std::string& folder, std::string nam
         level.RepositoryTop = true;
         level.Exclude = Read(folder + ".git" + kPathSeparator + "info" + kPathSeparator + "exclude");
     }
+    levelsRead_.emplace(folder, level);
     return level;
 }
 
@@ -123,23 +130,32 @@ bool WalkFilter::LeavesOut(const std::string& name, bool isFolder) const {
         return true;
     if (!useIgnoreFiles_)
         return false;
-    std::string path = name;
+    // The path from the top level down to the entry; each level's own path is a tail of it, built only
+    // for the levels that have something to say.
+    std::string full;
+    for (std::size_t k = 1; k < levels_.size(); ++k)
+        full.append(levels_[k].Name).append(1, '/');
+    full += name;
+    std::size_t start = full.size() - name.size();
     for (std::size_t k = levels_.size(); k-- > 0;) {
         const Level& level = levels_[k];
-        for (const auto& file : level.Files) {
-            const IgnoreFile::Verdict verdict = file->Match(path, isFolder);
-            if (verdict != IgnoreFile::Verdict::NoMatch)
-                return verdict == IgnoreFile::Verdict::Ignored;
-        }
-        if (level.RepositoryTop) {
-            if (level.Exclude) {
+        if (!level.Files.empty() || level.Exclude) {
+            const std::string path = full.substr(start);
+            for (const auto& file : level.Files) {
+                const IgnoreFile::Verdict verdict = file->Match(path, isFolder);
+                if (verdict != IgnoreFile::Verdict::NoMatch)
+                    return verdict == IgnoreFile::Verdict::Ignored;
+            }
+            if (level.RepositoryTop && level.Exclude) {
                 const IgnoreFile::Verdict verdict = level.Exclude->Match(path, isFolder);
                 if (verdict != IgnoreFile::Verdict::NoMatch)
                     return verdict == IgnoreFile::Verdict::Ignored;
             }
-            return false;
         }
-        path = level.Name + "/" + path;
+        if (level.RepositoryTop)
+            return false;
+        if (k > 0)
+            start -= level.Name.size() + 1;
     }
     return false;
 }

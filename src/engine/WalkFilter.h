@@ -47,4 +47,6 @@ private:
     bool useIgnoreFiles_;
     std::vector<Level> levels_;
     std::map<std::string, std::shared_ptr<const IgnoreFile>> read_;
+    // What each folder's ignore files say, read once for all the walks of a collection.
+    std::map<std::string, Level> levelsRead_;
 };
