@@ -1,8 +1,10 @@
 #include "EngineFixture.h"
 
 #include "platform/CodePage.h"
+#include "platform/NativePath.h"
 
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,17 +103,27 @@ TEST_F(CollectFilesTest, NamesThatDifferOnlyInCaseAreTwoFiles) {
     EXPECT_EQ(ListedPaths(), Under({"Top.txt", "top.txt"}));
 }
 
-TEST_F(CollectFilesTest, NamesTheCodePageCannotSpellArePassedOver) {
-    // "a?" would otherwise stand for both files, and the one named "a?" would be processed twice.
-    WriteFile(root + "/a\xF0\x9F\x98\x80", "smile");
-    WriteFile(root + "/a?", "question");
-    WriteFile(root + "/\xE6\x89\x80\xE6\x9C\x89.txt", "all");
+TEST_F(CollectFilesTest, EveryNameIsReachedAndNoOtherFileStandsInForIt) {
+    // Names the old code page could not spell, and look-alikes that a "?" in their place would reach.
+    const char* names[] = {"a\xF0\x9F\x98\x80", "a?", "한국어.txt", "\xC4\xE3\xBA\xC3.txt", "????.txt", "所有.txt"};
+    for (const char* name : names)
+        WriteFile(root + "/" + name, name);
+    fs::create_directory(root + "/\xE9-real");
+    fs::create_directory(root + "/?-real");
+    WriteFile(root + "/\xE9-real/inside.txt", "real");
+    WriteFile(root + "/?-real/inside.txt", "look-alike");
+    fs::create_directory_symlink(root + "/\xE9-real", root + "/link");
     AddFolder(root, ToCodePage("无"));
+    AddFolder(root + "/link", ToCodePage("无"));
     AddMask("*");
     ASSERT_TRUE(engine.CollectFiles(false));
-    // Code-page bytes sort after the ASCII letters.
-    EXPECT_EQ(ListedPaths(), (std::vector<std::string>{root + "/a?", root + "/top.txt",
-                                                       root + "/" + ToCodePage("所有.txt")}));
+    std::multiset<std::string> reached;
+    for (const std::string& path : ListedPaths())
+        reached.insert(ReadFile(NativePath(path)));
+    EXPECT_EQ(reached, (std::multiset<std::string>{"a\xF0\x9F\x98\x80", "a?", "한국어.txt", "\xC4\xE3\xBA\xC3.txt",
+                                                  "????.txt", "所有.txt", "t", "real"}));
+    // A window shows what the code page cannot hold as "?".
+    EXPECT_EQ(ToUtf8(engine.FileList().Cell(1, FileListColumn::Path)), ToUtf8(root) + "/????.txt");
 }
 
 TEST_F(CollectFilesTest, LinksToFoldersAreNotDescendedSoALoopEnds) {
