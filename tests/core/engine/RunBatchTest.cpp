@@ -222,7 +222,11 @@ protected:
 TEST_F(RepeatedRunTest, BackupFoldersOfEarlierRunsAreNeverCollected) {
     // A folder of the user's that happens to bear the name is searched as any other.
     WriteFile(root + "/BACKUP/mine.txt", "version 0");
-    RunTimes(3);
+    RunTimes(1);
+    // What lies in a backup folder of the program's is left alone, whoever put it there.
+    WriteFile(root + "/BACKUP001/stray.txt", "version s");
+    RunTimes(2);
+    EXPECT_EQ(ReadFile(root + "/BACKUP001/stray.txt"), "version s");
     EXPECT_EQ(ReadFile(root + "/a.txt"), "version x x x 1");
     EXPECT_EQ(ReadFile(root + "/BACKUP/mine.txt"), "version x x x 0");
     EXPECT_EQ(ReadFile(root + "/BACKUP001/a.txt"), "version 1");
@@ -232,7 +236,7 @@ TEST_F(RepeatedRunTest, BackupFoldersOfEarlierRunsAreNeverCollected) {
     EXPECT_EQ(Tree(), (std::vector<std::string>{"BACKUP", "BACKUP/BACKUP", "BACKUP/BACKUP/mine.txt", "BACKUP/BACKUP001",
                                                 "BACKUP/BACKUP001/mine.txt", "BACKUP/BACKUP002",
                                                 "BACKUP/BACKUP002/mine.txt", "BACKUP/mine.txt", "BACKUP001",
-                                                "BACKUP001/a.txt", "BACKUP002", "BACKUP002/a.txt", "BACKUP003",
+                                                "BACKUP001/a.txt", "BACKUP001/stray.txt", "BACKUP002", "BACKUP002/a.txt", "BACKUP003",
                                                 "BACKUP003/a.txt", "a.txt"}));
 }
 
