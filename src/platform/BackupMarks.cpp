@@ -42,8 +42,8 @@ std::string StateHome() {
 }
 
 // Opens (making what is missing) a folder of ours: not a link, owned by us, written by no one else.
-UniqueFd OpenPrivateFolder(int parent, const char* name, bool mustBePrivate) {
-    if (::mkdirat(parent, name, 0700) != 0 && errno != EEXIST)
+UniqueFd OpenPrivateFolder(int parent, const char* name, bool mustBePrivate, bool create) {
+    if (create && ::mkdirat(parent, name, 0700) != 0 && errno != EEXIST)
         return UniqueFd();
     UniqueFd folder(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat status {};
@@ -54,7 +54,8 @@ UniqueFd OpenPrivateFolder(int parent, const char* name, bool mustBePrivate) {
     return folder;
 }
 
-UniqueFd OpenRecordFolder() {
+// Made only when something is recorded; reading never creates anything.
+UniqueFd OpenRecordFolder(bool create) {
     const std::string stateHome = StateHome();
     if (stateHome.empty())
         return UniqueFd();
@@ -63,11 +64,11 @@ UniqueFd OpenRecordFolder() {
     std::string part;
     while (folder.Valid() && std::getline(parts, part, '/'))
         if (!part.empty())
-            folder = OpenPrivateFolder(folder.Get(), part.c_str(), false);
+            folder = OpenPrivateFolder(folder.Get(), part.c_str(), false, create);
     if (folder.Valid())
-        folder = OpenPrivateFolder(folder.Get(), "Harrowick", true);
+        folder = OpenPrivateFolder(folder.Get(), "Harrowick", true, create);
     if (folder.Valid())
-        folder = OpenPrivateFolder(folder.Get(), "Sorvane", true);
+        folder = OpenPrivateFolder(folder.Get(), "Sorvane", true, create);
     return folder;
 }
 
@@ -86,7 +87,7 @@ public:
         Load();
         if (!entries_.insert(key).second)
             return;
-        UniqueFd folder = OpenRecordFolder();
+        UniqueFd folder = OpenRecordFolder(true);
         if (!folder.Valid())
             return;
         UniqueFd file(::openat(folder.Get(), kRecordName, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -104,7 +105,7 @@ private:
             return;
         loadedFrom_ = from;
         entries_.clear();
-        UniqueFd folder = OpenRecordFolder();
+        UniqueFd folder = OpenRecordFolder(false);
         if (!folder.Valid())
             return;
         UniqueFd file(::openat(folder.Get(), kRecordName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
