@@ -119,6 +119,9 @@ TSorvaneFrm::TSorvaneFrm(const CommandLine& commandLine, MessageBoxes& boxes, Fi
 
 TSorvaneFrm::~TSorvaneFrm() {
     WriteHistory();
+    // Hidden while the tables its grids show still exist: hiding later, in the base destructor, lets the
+    // grids' headers ask for the texts of tables already gone.
+    hide();
 }
 
 void TSorvaneFrm::FormCreate() {
