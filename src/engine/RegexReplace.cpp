@@ -5,6 +5,7 @@
 #include "ReplaceInBuffer.h"
 #include "TextForms.h"
 #include "batch/CellText.h"
+#include "common/CodePageCharacter.h"
 #include "platform/CodePage.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
@@ -94,7 +95,7 @@ std::string PatternFor(const std::string& pattern, bool codePage, bool whiteSpac
     };
     std::size_t k = 0;
     while (k < size) {
-        const std::size_t length = codePage ? CodePageCharacterLength(bytes, size, k) : 1;
+        const std::size_t length = codePage ? CodePageCharacterLength(pattern, k) : 1;
         if (length > 1) {
             if (inClass)
                 out += hexBytes(k, length);
@@ -120,7 +121,7 @@ std::string PatternFor(const std::string& pattern, bool codePage, bool whiteSpac
         if (c == '\\' && k + 1 < size) {
             if (pattern[k + 1] == 'Q' && !inClass)
                 quoted = true;
-            const std::size_t escaped = codePage ? CodePageCharacterLength(bytes, size, k + 1) : 1;
+            const std::size_t escaped = codePage ? CodePageCharacterLength(pattern, k + 1) : 1;
             if (escaped > 1) {
                 out += (inClass ? hexBytes(k + 1, escaped) : "(?:" + hexBytes(k + 1, escaped) + ")");
             } else {
@@ -394,12 +395,12 @@ std::shared_ptr<const CompiledRegexPair> CompilePair(const std::string& findCell
 // The character boundaries of a code-page buffer, found by walking forward from one known boundary.
 class CodePageBoundaries {
 public:
-    CodePageBoundaries(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
+    explicit CodePageBoundaries(std::string_view text) : text_(text) {}
 
     // Whether a character starts at `position` (or it is the end); positions asked for never go down.
     bool IsStart(std::size_t position) {
         while (known_ < position)
-            known_ += CodePageCharacterLength(data_, size_, known_);
+            known_ += CodePageCharacterLength(text_, known_);
         return known_ == position;
     }
     // The first boundary after `position`, which IsStart has seen.
@@ -411,13 +412,12 @@ public:
     bool IsEnd(std::size_t end) const {
         std::size_t at = known_;
         while (at < end)
-            at += CodePageCharacterLength(data_, size_, at);
+            at += CodePageCharacterLength(text_, at);
         return at == end;
     }
 
 private:
-    const unsigned char* data_;
-    std::size_t size_;
+    std::string_view text_;
     std::size_t known_ = 0;
 };
 
@@ -426,8 +426,7 @@ public:
     RegexPass(const std::string& subject, const CompiledRegexPair& pair, const std::string& fileName,
               RunState& state, RunServices& services)
         : subject_(subject), pair_(pair), fileName_(fileName), state_(state), services_(services),
-          unattended_(services.IsUnattended()),
-          boundaries_(reinterpret_cast<const unsigned char*>(subject.data()), subject.size()) {}
+          unattended_(services.IsUnattended()), boundaries_(subject) {}
 
     // Fills `out` with the new contents when something was replaced.
     RegexPassResult Run(std::string& out, long long& occurrences, long long& replacements);
