@@ -113,6 +113,24 @@ read_only_file_is_left)
     grep -qF "$data/two.txt	2	2	" "$work/out" || fail "no note for two.txt: $(cat "$work/out")"
     grep -qF "总计	2	1	3	1" "$work/out" || fail "totals: $(cat "$work/out")"
     ;;
+unreadable_file_is_left)
+    # Needs another user, for whom a file can be unreadable.
+    if [ "$(id -u)" != 0 ] || ! command -v setpriv > /dev/null; then
+        echo "SKIP: needs root and setpriv"
+        exit 77
+    fi
+    chmod 755 "$work"
+    chmod 777 "$data"
+    chmod 666 "$data/one.txt" "$job"
+    chmod 600 "$data/two.txt"
+    status=0
+    timeout 20 setpriv --reuid=65534 --regid=65534 --clear-groups -- "$program" --batch "-f:$job" \
+        > "$work/out" 2> "$work/err" || status=$?
+    expect_status 2
+    [ "$(cat "$data/one.txt")" = "new one" ] || fail "one.txt not rewritten"
+    [ "$(cat "$data/two.txt")" = "old two old" ] || fail "two.txt was changed"
+    expect_error_line "$data/two.txt" "无法读取"
+    ;;
 backup_folder_cannot_be_made)
     # A file where the backup folder would be.
     printf 'not a folder' > "$data/BACKUP"
