@@ -5,7 +5,6 @@
 
 #include <ostream>
 
-
 // Follows a --batch request on the console, without any window: writes its batch to a definition file
 // (--save), or loads or takes it and runs it unattended, with the statistics on out (tab-separated, one
 // line per file, then the totals) and every message on errors, one line each. Gives the exit code.
