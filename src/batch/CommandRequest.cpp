@@ -40,7 +40,8 @@ struct BatchArguments {
     std::string DefaultLetters;
     SubfolderDepth DefaultDepth = SubfolderDepth::None;
     BackupMode Backup = BatchOptions().Backup;
-    bool Any = false;
+    // Some option that builds a batch was given.
+    bool Given = false;
 };
 
 struct Reader {
@@ -319,7 +320,7 @@ CommandRequest ReadCommandRequest(const std::vector<std::string>& arguments) {
             }
             value = arguments[++i];
         }
-        reader.Parts.Any = reader.Parts.Any || option->BatchOnly;
+        reader.Parts.Given = reader.Parts.Given || option->BatchOnly;
         error = option->Take(reader, value);
     }
 
@@ -336,7 +337,7 @@ CommandRequest ReadCommandRequest(const std::vector<std::string>& arguments) {
     if (!batch)
         return request;
 
-    const bool builds = reader.Parts.Any;
+    const bool builds = reader.Parts.Given;
     if (reader.DefinitionGiven && builds)
         request.Error = Text("-f 不能与 --find, --in 等建立批处理的选项一起使用.");
     else if (!reader.DefinitionGiven && !builds)
