@@ -367,7 +367,7 @@ std::string VersionText() {
     const std::optional<FixedFileInfo> info = FindFixedFileInfo(block);
     std::string text = "Sorvane";
     if (info)
-        text += " " + std::to_string(info->FileVersionMS >> 16) + "." +
+        text += std::string(" 版本 ") + std::to_string(info->FileVersionMS >> 16) + "." +
                 std::to_string(info->FileVersionMS & 0xFFFF) + "." +
                 std::to_string(info->FileVersionLS >> 16) + "." +
                 std::to_string(info->FileVersionLS & 0xFFFF);

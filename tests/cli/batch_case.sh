@@ -228,7 +228,7 @@ help_and_version)
     done
     run --version
     expect_status 0
-    grep -qE '^Sorvane [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$' "$work/out" || fail "version: $(cat "$work/out")"
+    grep -qE '^Sorvane 版本 [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$' "$work/out" || fail "version: $(cat "$work/out")"
     run --batch --find x --help
     expect_status 0
     grep -qF "用法" "$work/out" || fail "help after other options"
