@@ -170,6 +170,27 @@ failed_save)
     [ "$(cat "$data/one.txt")" = "old one" ] || fail "one.txt was changed after the failed save"
     ! grep -q "$data/two.txt" "$work/out" || fail "the run went on after the failed save: $(cat "$work/out")"
     ;;
+termination_stops_after_the_file_under_way)
+    for i in $(seq 1 5000); do printf 'old %s\n' "$i" > "$data/f$i.txt"; done
+    status=0
+    timeout 60 "$program" --batch --find old --replace new --in "$data" --mask 'f*.txt' > "$work/out" 2> "$work/err" &
+    pid=$!
+    # Once the first backup is there, the run is under way.
+    for _ in $(seq 1 2000); do
+        [ -z "$(ls -A "$data/BACKUP" 2>/dev/null)" ] || break
+        sleep 0.01
+    done
+    kill -TERM "$pid"
+    wait "$pid" || status=$?
+    expect_status 2
+    expect_error_line sorvane "批处理被停止"
+    cd "$data"
+    neither=$(grep -L -E '^(old|new) [0-9]+$' f*.txt | head -1)
+    [ -z "$neither" ] || fail "$neither is neither old nor new"
+    changed=$(grep -l '^new' f*.txt | wc -l)
+    [ "$changed" -lt 5000 ] || fail "the run was not stopped"
+    grep -qE "^总计	[0-9]+	$changed	" "$work/out" || fail "totals do not say $changed files: $(tail -1 "$work/out")"
+    ;;
 command_line_batch_with_chinese_texts)
     folder="$work/数据 文件夹"
     mkdir -p "$folder/子 目录"
