@@ -277,7 +277,10 @@ std::string TakeShortSwitch(Reader& reader, const std::vector<std::string>& argu
         reader.DefinitionGiven = true;
         return {};
     }
-    if (MatchesSwitch(argument, "-r") || MatchesSwitch(argument, "-s"))
+    // A path that begins with the letter of a switch ("/srv/a") is not taken for it: there it is most
+    // likely a folder whose "--in" was forgotten, and passing over it would leave it out unseen.
+    const bool path = argument.find('/', 1) != std::string::npos;
+    if (!path && (MatchesSwitch(argument, "-r") || MatchesSwitch(argument, "-s")))
         return {};
     return Text("无法识别的参数 ") + Quoted(argument) + ".";
 }
