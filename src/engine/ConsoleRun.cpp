@@ -12,8 +12,6 @@
 
 namespace {
 
-const std::string kProgramSubject = "sorvane";
-
 volatile std::sig_atomic_t interruption = 0;
 
 extern "C" void NoteInterruption(int signal) {
@@ -96,12 +94,12 @@ void WriteConsoleStatistics(const Table& statistics, int filesSearched, std::ost
 
 int RunOnConsole(const CommandRequest& request, std::ostream& out, std::ostream& errors) {
     if (!request.Error.empty()) {
-        errors << ConsoleLine(kProgramSubject, request.Error);
+        errors << ConsoleLine(kCommandName, request.Error);
         return ExitCode::NotRun;
     }
 
     BatchDefinition batch;
-    std::string subject = kProgramSubject;
+    std::string subject = kCommandName;
     if (request.Batch) {
         batch = *request.Batch;
         if (!request.SaveTo.empty()) {
@@ -129,7 +127,7 @@ int RunOnConsole(const CommandRequest& request, std::ostream& out, std::ostream&
         engine.FindAndReplaceMnuClick();
     }
     if (interruption != 0 && engine.State().StopRequested)
-        errors << ConsoleLine(kProgramSubject, ToCodePage("批处理被停止."));
+        errors << ConsoleLine(kCommandName, ToCodePage("批处理被停止."));
     if (engine.ExitCode() != ExitCode::NotRun)
         WriteConsoleStatistics(engine.Statistics(), engine.State().FilesSearched, out);
     out.flush();

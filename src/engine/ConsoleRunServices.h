@@ -46,6 +46,9 @@ private:
     RunState* stopState_ = nullptr;
 };
 
+// What lines about the program's own arguments begin with.
+inline const std::string kCommandName = "sorvane";
+
 // One line for a console (UTF-8, ending with a line feed): the subject, ": " and the text, both from the
 // code page, the text's line breaks as spaces, any other control character as "?", so that a line is
 // always one line whatever a file's name holds.

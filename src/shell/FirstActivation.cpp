@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "batch/CommandRequest.h"
+#include "engine/ConsoleRunServices.h"
 #include "engine/ExitCodes.h"
 #include "guidance/StickyMessage.h"
 #include "platform/CodePage.h"
@@ -31,7 +32,7 @@ void TSorvaneFrm::FormActivate() {
     if (DefinitionFileName.empty() && IsUnattended()) {
         engine_.SetExitCode(ExitCode::NotRun);
         if (definition.empty())
-            Report("sorvane", BatchOfOldSwitches(commandLine_).Error);
+            Report(kCommandName, BatchOfOldSwitches(commandLine_).Error);
     }
 
     if (!DefinitionFileName.empty() && commandLine_.HasSwitch("-r")) {
