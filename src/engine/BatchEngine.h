@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 // One batch run's machinery: collection, file processing and the run loop, with the state and the two
 // tables they share. The main window owns one and provides the services; the engine never sees a window.
@@ -61,6 +62,8 @@ private:
     Table fileList_;
     Table statistics_;
     std::set<std::string> cleanedFolders_;
+    // The files the last collection had to pass over, with the reason: rows of the next run's statistics.
+    std::vector<StatisticsRow> passedOver_;
     std::unique_ptr<CommitQueue> commits_;
     bool runInProgress_ = false;
     int exitCode_ = 0;
