@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 
 #include <csignal>
+#include <signal.h>
 #include <iterator>
 #include <string>
 
@@ -24,6 +25,7 @@ extern "C" void NoteInterruption(int signal) {
 class InterruptionScope {
 public:
     InterruptionScope() {
+        interruption = 0;
         struct sigaction action {};
         action.sa_handler = NoteInterruption;
         action.sa_flags = SA_RESETHAND | SA_RESTART;
