@@ -1,5 +1,6 @@
 #include "BatchEngine.h"
 
+#include "ExitCodes.h"
 #include "FileCollection.h"
 #include "FolderSearch.h"
 #include "batch/CellText.h"
@@ -186,7 +187,7 @@ bool BatchEngine::CollectFiles(bool showList) {
         services_.ShowInfoAbout(FolderList(folders), ToCodePage("没有找到文件."));
         // Nothing was run, which a script must not take for a run that found nothing to change.
         if (services_.IsUnattended())
-            exitCode_ = 1;
+            exitCode_ = ExitCode::NotRun;
         return false;
     }
 
@@ -201,7 +202,7 @@ bool BatchEngine::CollectFiles(bool showList) {
 
 void BatchEngine::FailCheck(const std::string& message) {
     if (services_.IsUnattended()) {
-        exitCode_ = 1;
+        exitCode_ = ExitCode::NotRun;
         services_.Report(std::string(), message);
     } else {
         services_.ShowInfo(message);
@@ -276,8 +277,8 @@ void BatchEngine::RunBatch() {
     SettleWrites();
     commits_.reset();
     // A run that left a file needing a change, or stopped, has not done what it was asked to.
-    if (unattended && exitCode_ == 0 && (state_.FilesLeft > 0 || state_.StopRequested))
-        exitCode_ = 2;
+    if (unattended && exitCode_ == ExitCode::Done && (state_.FilesLeft > 0 || state_.StopRequested))
+        exitCode_ = ExitCode::FilesLeft;
 
     if (unattended)
         services_.SetApplicationTitle(savedTitle);

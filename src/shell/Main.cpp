@@ -119,8 +119,8 @@ TSorvaneFrm::TSorvaneFrm(const CommandLine& commandLine, MessageBoxes& boxes, Fi
 
 TSorvaneFrm::~TSorvaneFrm() {
     WriteHistory();
-    // Hidden while the tables its grids show still exist: hiding later, in the base destructor, lets the
-    // grids' headers ask for the texts of tables already gone.
+    // Hiding a window asks its grids for their header texts, which come from the batch's tables; the
+    // tables go before the widgets, so a window still shown is hidden while they are there.
     hide();
 }
 
