@@ -75,9 +75,92 @@ std::uint32_t FlagsFor(const PairOptions& options, bool unicode) {
     return flags;
 }
 
+std::string HexByte(unsigned char byte) {
+    static const char digits[] = "0123456789ABCDEF";
+    return std::string("\\x") + digits[byte >> 4] + digits[byte & 15];
+}
+
+// Any double-byte character of the code page, as bytes.
+constexpr const char* kAnyDoubleByte = "[\\x81-\\xFE][\\x40-\\x7E\\x80-\\xFE]";
+
+// The double-byte characters from one to another, in the code page's order, as byte alternatives.
+std::string DoubleByteRange(unsigned char lead1, unsigned char trail1, unsigned char lead2,
+                            unsigned char trail2) {
+    if (lead1 == lead2)
+        return HexByte(lead1) + "[" + HexByte(trail1) + "-" + HexByte(trail2) + "]";
+    std::string range = HexByte(lead1) + "[" + HexByte(trail1) + "-\\xFE]";
+    if (lead1 + 1 <= lead2 - 1)
+        range += "|[" + HexByte(static_cast<unsigned char>(lead1 + 1)) + "-" +
+                 HexByte(static_cast<unsigned char>(lead2 - 1)) + "][\\x40-\\xFE]";
+    return range + "|" + HexByte(lead2) + "[\\x40-" + HexByte(trail2) + "]";
+}
+
+// A class in the code page, from its "[" at `k` (left after its "]"): the one-byte members stay a class,
+// each longer member (or range of two-byte members) becomes an alternative of its own, and a negated
+// class takes one whole character that is no member, so that no class takes half a character.
+std::string CodePageClass(const std::string& pattern, std::size_t& k) {
+    const auto byteAt = [&](std::size_t at) { return static_cast<unsigned char>(pattern[at]); };
+    const auto bytesOf = [&](std::size_t at, std::size_t length) {
+        std::string text;
+        for (std::size_t j = at; j < at + length; ++j)
+            text += HexByte(byteAt(j));
+        return text;
+    };
+    std::size_t at = k + 1;
+    const bool negated = at < pattern.size() && pattern[at] == '^';
+    if (negated)
+        ++at;
+    std::string single;
+    std::vector<std::string> longer;
+    for (bool first = true; at < pattern.size() && (first || pattern[at] != ']'); first = false) {
+        const std::size_t length = CodePageCharacterLength(pattern, at);
+        if (length == 2 && at + 3 < pattern.size() && pattern[at + 2] == '-' &&
+            CodePageCharacterLength(pattern, at + 3) == 2) {
+            longer.push_back(DoubleByteRange(byteAt(at), byteAt(at + 1), byteAt(at + 3), byteAt(at + 4)));
+            at += 5;
+        } else if (length > 1) {
+            longer.push_back(bytesOf(at, length));
+            at += length;
+        } else if (pattern[at] == '\\' && at + 1 < pattern.size()) {
+            const std::size_t escaped = CodePageCharacterLength(pattern, at + 1);
+            if (escaped > 1)
+                longer.push_back(bytesOf(at + 1, escaped));
+            else
+                single.append(pattern, at, 2);
+            at += 1 + escaped;
+        } else if (pattern.compare(at, 2, "[:") == 0 && pattern.find(":]", at + 2) != std::string::npos) {
+            const std::size_t close = pattern.find(":]", at + 2);
+            single.append(pattern, at, close + 2 - at);
+            at = close + 2;
+        } else {
+            // A "]" or "-" that leads is a member; escaped, it stays one wherever it is put.
+            single += single.empty() && (pattern[at] == ']' || pattern[at] == '-')
+                          ? std::string("\\") + pattern[at]
+                          : std::string(1, pattern[at]);
+            ++at;
+        }
+    }
+    if (at >= pattern.size()) {
+        // Not closed: as it stands, for PCRE2 to refuse.
+        std::string rest = pattern.substr(k);
+        k = pattern.size();
+        return rest;
+    }
+    k = at + 1;
+    if (!negated && longer.empty())
+        return "[" + single + "]";
+    std::string alternatives;
+    for (const std::string& alternative : longer)
+        alternatives += (alternatives.empty() ? "" : "|") + alternative;
+    if (!negated)
+        return "(?:" + (single.empty() ? std::string() : "[" + single + "]|") + alternatives + ")";
+    return "(?:" + (longer.empty() ? std::string() : "(?!" + alternatives + ")") + kAnyDoubleByte +
+           "|[^\\x81-\\xFE" + single + "])";
+}
+
 // The pattern as PCRE2 is given it. In the code page, a character of two or four bytes becomes a group
 // of its bytes written as escapes, so that no byte of it is read as syntax and a quantifier after it
-// repeats the whole character (inside a class it can only stand as its bytes). With "n", a run of
+// repeats the whole character; "." and classes take whole characters too. With "n", a run of
 // whitespace in the literal text becomes a class that takes any run, unless a quantifier follows it.
 std::string PatternFor(const std::string& pattern, bool codePage, bool whiteSpaceRuns) {
     std::string out;
@@ -142,6 +225,16 @@ std::string PatternFor(const std::string& pattern, bool codePage, bool whiteSpac
             if (c == ']')
                 inClass = false;
             out += c;
+            ++k;
+            continue;
+        }
+        if (c == '[' && codePage) {
+            out += CodePageClass(pattern, k);
+            continue;
+        }
+        if (c == '.' && codePage) {
+            // One character, not one byte.
+            out += std::string("(?:") + kAnyDoubleByte + "|.)";
             ++k;
             continue;
         }

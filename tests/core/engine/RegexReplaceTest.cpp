@@ -110,7 +110,18 @@ const RegexCase kRegexCases[] = {
 
     // Code-page text: a double-byte character is one character and is never cut
     {"QuantifierRepeatsAWholeCharacter", ToCodePage("中中中x"), ToCodePage("中+"), "y", "", "yx", 1},
-    {"DotTakesOneByteButNoHalfCharacterMatches", ToCodePage("a中b"), "a.b", "x", "", ToCodePage("a中b"), 0},
+    {"DotTakesAWholeCharacter", ToCodePage("a中b ab"), "a.b", "x", "", "x ab", 1},
+    {"ClassOfChineseCharacters", ToCodePage("中x文y"), ToCodePage("[中文]"), "_", "", "_x_y", 2},
+    {"ClassOfChineseAndAsciiMembers", ToCodePage("a中]文-"), ToCodePage("[]a中-]+"), "_", "",
+     ToCodePage("_文_"), 2},
+    {"NegatedClassTakesAWholeCharacter", ToCodePage("\"中\" \"文\""), ToCodePage("\"[^\"文]\""), "q", "",
+     ToCodePage("q \"文\""), 1},
+    {"NegatedClassOfAChineseCharacter", ToCodePage("中文a"), ToCodePage("[^文]"), "_", "", ToCodePage("_文_"),
+     2},
+    // In the code page's order: 一 D2BB .. 中 D6D0 (over several lead bytes) holds 一, 中 and 帧 D6A1, not
+    // 重 D6D8 nor 文 CEC4.
+    {"RangeOfChineseCharactersInTheCodePageOrder", ToCodePage("一中帧重文"), ToCodePage("[一-中]+"), "_", "",
+     ToCodePage("_重文"), 1},
     // "形" is the bytes D0 CE that stand in the middle of "中文" (D6 D0 CE C4).
     {"NoMatchStartsInsideACharacter", ToCodePage("中文 形"), ToCodePage("形|x"), "y", "",
      ToCodePage("中文 y"), 1},
