@@ -149,9 +149,11 @@ bool BatchEngine::CollectFiles(bool showList) {
     return result;
 }
 
-void BatchEngine::CleanFolderOnce(const std::string& folder) {
-    if (cleanedFolders_.insert(folder).second)
-        RemoveStaleTemporaryFiles(folder);
+void BatchEngine::CleanUpInterruptedRuns() {
+    for (const InterruptedWrite& kept : CleanUpInterruptedRewrites())
+        services_.ShowInfo(ToCodePage("文件 \"") + kept.File +
+                           ToCodePage("\" 的一次写入曾被中断, 之后它又被修改过, 所以保持现状. 写入前的内容保存在 \"") +
+                           kept.OldContentsKeptAs + ToCodePage("\"."));
 }
 
 void BatchEngine::RunBatch() {
@@ -165,7 +167,10 @@ void BatchEngine::RunBatch() {
     }
 
     state_.Reset(batch_.Options.PromptEachReplace);
-    cleanedFolders_.clear();
+    CleanUpInterruptedRuns();
+    listedFolders_.clear();
+    for (int row = 1; row < batch_.Directories.RowCount(); ++row)
+        listedFolders_.push_back(AddTrailingBackslash(ShortCell(batch_.Directories.Cell(row, DirsColumn::Path))));
     GridClear(statistics_);
     commits_ = std::make_unique<CommitQueue>(kCommitWorkers);
 
@@ -188,9 +193,12 @@ void BatchEngine::RunBatch() {
         ProcessFile(path);
         if (progress.get() && progress.get()->Cancelled())
             state_.StopRequested = true;
-        if (!state_.StopRequested)
-            if (auto failure = commits_->FinishReady())
+        if (!state_.StopRequested) {
+            auto failure = commits_->FinishReady();
+            ReportChangedFiles();
+            if (failure)
                 ReportFailedWrite(failure->Path, failure->StatisticsRows);
+        }
         if (state_.StopRequested)
             break;
     }

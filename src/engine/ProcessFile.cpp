@@ -10,6 +10,7 @@
 #include "common/TrimBlanks.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
+#include "platform/OpenedFile.h"
 
 #include <new>
 #include <unistd.h>
@@ -52,6 +53,21 @@ std::string ReadOnlyQuestion(const std::string& path) {
            Text("您真的要替换这个文件中的字符串吗?");
 }
 
+std::string ChangedMeanwhileMessage(const std::string& path) {
+    return Text("文件 ") + Q + path + Q + Text(" 在读取之后被其他程序修改过. 为了不丢失那些修改, 这个文件没有被写入.");
+}
+
+// Why a file that needed a change was left as it is, in its statistics row.
+namespace Note {
+const char* const ChangedMeanwhile = "读取后被其他程序修改, 未写入";
+const char* const Busy = "正被本程序的另一个副本处理, 未写入";
+const char* const LinkOutside = "链接指向所列文件夹之外, 未跟随";
+const char* const NoMemory = "内存不足, 未写入";
+const char* const Stopped = "批处理被停止, 未写入";
+const char* const Skipped = "被跳过, 未写入";
+const char* const SaveFailed = "保存失败, 未写入";
+} // namespace Note
+
 std::string SaveFailureMessage(const std::string& path) {
     return Text("发生意外错误, 在保存文件 ") + Q + path + Q + Text(". 请从备份中恢复 ") + Text("该文件.\n\n") + Text("批处理被停止.");
 }
@@ -91,14 +107,23 @@ void BatchEngine::ProcessFile(const std::string& path) {
     long long replacements = 0;
     const BatchOptions& options = batch_.Options;
 
-    // An interrupted earlier run may have left a file half-written in place under its journal: it is put
-    // back before the file is read, and stray temporary files go, here and where a link leads.
-    CleanFolderOnce(FolderPart(path));
-    if (const std::string target = LinkTargetFolder(path); !target.empty())
-        CleanFolderOnce(target);
-
+    // The file is reached from the listed folder it was found under, and held (locked) from its read to
+    // its rewrite.
+    OpenedFile file;
+    switch (OpenFileBeneath(ListedFolderOf(path), path, listedFolders_, file)) {
+    case OpenOutcome::Opened:
+        break;
+    case OpenOutcome::LinkLeadsOutside:
+        LeaveFile(path, 0, Note::LinkOutside);
+        return;
+    case OpenOutcome::Busy:
+        LeaveFile(path, 0, Note::Busy);
+        return;
+    case OpenOutcome::Failed:
+        return;
+    }
     std::string buffer;
-    if (ReadWholeFile(path, buffer, LargestReadableFile()) != ReadResult::Ok)
+    if (ReadOpenedFile(file, buffer, LargestReadableFile()) != ReadResult::Ok)
         return;
 
     bool proceed = true;
@@ -118,6 +143,7 @@ void BatchEngine::ProcessFile(const std::string& path) {
     }
 
     bool changed = false;
+    const char* leftWhy = nullptr;
     // A confirmation shows the file as it is, after everything before it is in place.
     if (proceed && state_.AskEachReplace && !services_.IsUnattended() && !SettleWrites())
         return;
@@ -137,20 +163,22 @@ void BatchEngine::ProcessFile(const std::string& path) {
             }
         } catch (const std::bad_alloc&) {
             // No room for the new contents: the file is left as it is, like one too large to read.
-            changed = false;
+            leftWhy = Note::NoMemory;
         }
-        proceed = changed && !state_.StopRequested;
+        if (changed && state_.StopRequested)
+            leftWhy = Note::Stopped;
+        proceed = changed && !leftWhy;
     }
 
     if (proceed && options.Backup != BackupMode::None && !SettleWrites())
         return;
-    if (proceed)
-        proceed = MakeBackup(path);
+    if (proceed && !(proceed = MakeBackup(path)))
+        leftWhy = state_.StopRequested ? Note::Stopped : Note::Skipped;
 
-    std::optional<FileAttributes> attributes;
+    FileAttributes attributes;
     if (proceed) {
-        attributes = GetFileAttributes(path);
-        if (attributes && attributes->ReadOnly) {
+        attributes = AttributesOf(file);
+        if (attributes.ReadOnly) {
             switch (options.ReadOnlyFiles) {
             case static_cast<int>(ReadOnlyFilesMode::Skip):
                 proceed = false;
@@ -165,6 +193,8 @@ void BatchEngine::ProcessFile(const std::string& path) {
             default:
                 break;
             }
+            if (!proceed)
+                leftWhy = state_.StopRequested ? Note::Stopped : Note::Skipped;
         }
     }
 
@@ -172,45 +202,91 @@ void BatchEngine::ProcessFile(const std::string& path) {
         // The new contents replace the file by the safe protocol, so a failed write leaves it as it
         // was; the read-only attribute needs no lifting, the new file simply gets the old attributes.
         RewriteOptions rewrite;
-        if (attributes) {
-            rewrite.Attributes = *attributes;
-            if (options.SetArchiveAttribute)
-                rewrite.Attributes->Archive = true;
-        }
+        rewrite.Attributes = attributes;
+        if (options.SetArchiveAttribute)
+            rewrite.Attributes->Archive = true;
         if (options.PreserveDateTime)
             if (const auto dosTime = GetDosDateTime(path))
                 rewrite.ModificationTime = DosDateTimeToTime(*dosTime);
-        if (!WriteNewContents(path, std::move(buffer), rewrite))
-            return;
+        WriteNewContents(path, std::move(file), std::move(buffer), rewrite, {path, occurrences, replacements, {}});
+        return;
     }
 
-    if (occurrences > 0)
+    if (leftWhy)
+        LeaveFile(path, occurrences, leftWhy);
+    else if (occurrences > 0)
         AppendStatisticsRow(statistics_, {path, occurrences, replacements, {}});
 }
 
-bool BatchEngine::WriteNewContents(const std::string& path, std::string contents, const RewriteOptions& options) {
+void BatchEngine::LeaveFile(const std::string& path, long long occurrences, const char* why) {
+    AppendStatisticsRow(statistics_, {path, occurrences, 0, Text(why)});
+    ++state_.FilesLeft;
+}
+
+void BatchEngine::MarkLeft(int statisticsRow, const char* why) {
+    if (statisticsRow < 1 || statisticsRow >= statistics_.RowCount())
+        return;
+    statistics_.SetCell(statisticsRow, StatisticsColumn::Replacements, "0");
+    statistics_.SetCell(statisticsRow, StatisticsColumn::Note, Text(why));
+    ++state_.FilesLeft;
+}
+
+std::string BatchEngine::ListedFolderOf(const std::string& path) const {
+    std::string best;
+    for (const std::string& folder : listedFolders_)
+        if (folder.size() > best.size() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0)
+            best = folder;
+    return best.empty() ? FolderPart(path) : best;
+}
+
+void BatchEngine::ReportChangedFiles() {
+    if (!commits_)
+        return;
+    for (const CommitQueue::Failure& changed : commits_->TakeChangedFiles()) {
+        MarkLeft(changed.StatisticsRows, Note::ChangedMeanwhile);
+        services_.ShowInfo(ChangedMeanwhileMessage(changed.Path));
+    }
+}
+
+void BatchEngine::WriteNewContents(const std::string& path, OpenedFile file, std::string contents,
+                                   const RewriteOptions& options, const StatisticsRow& row) {
     if (commits_ && commits_->Accepts(contents.size())) {
         // The file's row follows at once; a failure found later keeps it and drops the rows after it.
         const int rowsWithThisFile = GridEntryCount(statistics_) + 1;
-        if (auto failure = commits_->Submit(path, std::move(contents), options, rowsWithThisFile)) {
+        auto failure = commits_->Submit(path, std::move(file), std::move(contents), options, rowsWithThisFile);
+        ReportChangedFiles();
+        // After a failed earlier write this file counts among those never reached.
+        if (failure) {
             ReportFailedWrite(failure->Path, failure->StatisticsRows);
-            return false;
+            return;
         }
-        return true;
+        AppendStatisticsRow(statistics_, row);
+        return;
     }
     if (!SettleWrites())
-        return false;
-    if (!RewriteFileSafely(path, contents, options)) {
+        return;
+    switch (RewriteOpenedFile(file, contents, options)) {
+    case RewriteOutcome::Done:
+        AppendStatisticsRow(statistics_, row);
+        break;
+    case RewriteOutcome::ChangedMeanwhile:
+        LeaveFile(path, row.Events, Note::ChangedMeanwhile);
+        services_.ShowInfo(ChangedMeanwhileMessage(path));
+        break;
+    case RewriteOutcome::Failed:
+        LeaveFile(path, row.Events, Note::SaveFailed);
         services_.ShowInfo(SaveFailureMessage(path));
         state_.StopRequested = true;
+        break;
     }
-    return true;
 }
 
 bool BatchEngine::SettleWrites() {
     if (!commits_)
         return true;
-    if (auto failure = commits_->Drain()) {
+    auto failure = commits_->Drain();
+    ReportChangedFiles();
+    if (failure) {
         ReportFailedWrite(failure->Path, failure->StatisticsRows);
         return false;
     }
@@ -223,6 +299,7 @@ void BatchEngine::ReportFailedWrite(const std::string& path, int statisticsRows)
         GridClear(statistics_);
     else if (statisticsRows < GridEntryCount(statistics_))
         statistics_.SetRowCount(statisticsRows + 1);
+    MarkLeft(statisticsRows, Note::SaveFailed);
     services_.ShowInfo(SaveFailureMessage(path));
     state_.StopRequested = true;
 }
@@ -246,13 +323,11 @@ bool BatchEngine::MakeBackup(const std::string& path) {
         std::string chosen = base;
         for (int number = 1; FolderExists(chosen) && !state_.BackupFoldersMade.count(AsciiUpperCase(chosen));
              ++number) {
-            // Backup folders of earlier runs are passed over, but not the leftovers of a copy cut short.
-            CleanFolderOnce(WithTrailingSeparator(chosen));
+            // Backup folders of earlier runs are passed over.
             chosen = base + ZeroPad(number, 3);
         }
         CreateFolderWithParents(chosen);
         state_.BackupFoldersMade.insert(AsciiUpperCase(chosen));
-        CleanFolderOnce(WithTrailingSeparator(chosen));
         target = chosen;
         copiedTo = " 不能被复制到文件夹 ";
         copied = CopyFileNoOverwrite(path, WithTrailingSeparator(chosen) + name);

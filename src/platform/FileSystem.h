@@ -60,12 +60,15 @@ struct RewriteOptions {
 };
 
 // Replaces a regular file's contents by the safe protocol: a new file ".<name>.sorvane-XXXXXX" in the
-// same folder, every write checked; the old file's owner (where permitted; where not, setuid and setgid
+// same folder, recorded before it is named (RewriteRecord.h), every write checked; the old file's owner (where permitted; where not, setuid and setgid
 // bits are dropped), extended attributes (user, security, ACL) and exact mode applied; flushed, closed,
 // then renamed over the old file, and the folder flushed. A failed flush is never retried nor followed by
 // the rename. A link to a file rewrites the file it points to, in that file's folder; the link stays.
-// A file with several hard links is written in place, guarded by a journal copy of its old contents
-// (see RemoveStaleTemporaryFiles), so that all its names keep showing the same file.
+// A file with several hard links is written in place, guarded by copies of its old and new contents and
+// a journal in the record (InPlaceRewrite.h), so that all its names keep showing the same file; sparse
+// files keep their holes, and the inode flags a user may set go to the new file.
+// Just before the rename or the write in place the file must still be as it was when planned (device,
+// inode, size, modification and change times); otherwise it is left, false with errno ESTALE.
 // On false the old file is byte for byte as it was and no temporary file remains; the one exception is
 // a failed flush of the folder after the rename, which reports a failing disk when the new contents are
 // already in place.
@@ -111,9 +114,10 @@ std::string CanonicalFolderPath(const std::string& path);
 // of it works; empty for anything that is not a link.
 std::string LinkTargetFolder(const std::string& path);
 
-// Cleans up after rewrites and copies that were interrupted (the program killed, the machine down) in a
-// folder: removes the temporary files they left, and where a write in place of a hard-linked file was
-// cut short, puts the old contents, mode and time back from its journal copy and removes the journal.
-// Files held open by a rewrite in progress are left alone. To be called for every folder that a run
-// writes into (the folders of its files and their backup folders) before it writes there.
-void RemoveStaleTemporaryFiles(const std::string& folder);
+// Before a run writes anything: undoes what interrupted rewrites of this user's left (see RewriteRecord.h)
+// and gives the files whose old contents were kept aside instead, with where (code page).
+struct InterruptedWrite {
+    std::string File;
+    std::string OldContentsKeptAs;
+};
+std::vector<InterruptedWrite> CleanUpInterruptedRewrites();

@@ -157,11 +157,13 @@ TEST_F(RunBatchTest, AFailedWriteStopsTheRunAfterThatFileThoughLaterFilesWereUnd
         EXPECT_EQ(std::distance(fs::directory_iterator(root + "/d" + std::to_string(k)), fs::directory_iterator()), 1);
 }
 
-TEST_F(RunBatchTest, ARunClearsWhatAnInterruptedRunLeftInTheFoldersItWrites) {
-    const std::string leftover = root + "/.f1.txt.sorvane-AbC123";
-    WriteFile(leftover, "half of a new f1");
+// What a run cleans up it knows from its record, never from a name: a file that only looks like a
+// temporary file of ours is someone's file.
+TEST_F(RunBatchTest, AFileNamedLikeATemporaryFileIsLeftAlone) {
+    const std::string lookAlike = root + "/.f1.txt.sorvane-AbC123";
+    WriteFile(lookAlike, "someone's notes");
     engine.FindAndReplaceMnuClick();
-    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_EQ(ReadFile(lookAlike), "someone's notes");
     EXPECT_EQ(Rewritten(), 5);
 }
 
