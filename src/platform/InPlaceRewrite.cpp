@@ -210,8 +210,17 @@ bool RewriteInPlaceWithJournal(const RewritePlan& plan, std::string_view content
         return false;
     }
     const struct stat& original = journal.Before;
+    const mode_t oldMode = original.st_mode & 07777;
     auto undo = [&] {
         const int error = errno;
+        // The archive attribute may already be set for the new contents: it goes back as it was (with
+        // write permission for the moment, as a user attribute needs; putting back the contents restores
+        // the mode).
+        if (options.Attributes) {
+            if (original.st_uid == ::geteuid())
+                ::fchmod(file.Get(), oldMode | S_IWUSR);
+            SetArchiveAttribute(file.Get(), HadArchiveAttribute(plan.Attributes));
+        }
         // Put back at once; otherwise the journal stays, and the next run puts the old contents back.
         if (PutBackContents(file.Get(), oldCopy->Fd.Get(), original) && RecordJournalClosed(entry))
             removeCopies();
@@ -225,7 +234,6 @@ bool RewriteInPlaceWithJournal(const RewritePlan& plan, std::string_view content
         errno != EOPNOTSUPP && errno != ENOSYS)
         return undo();
 
-    const mode_t oldMode = original.st_mode & 07777;
     const mode_t mode = options.Attributes ? ModeForAttributes(*options.Attributes) : oldMode;
     struct timespec times[2] = {original.st_atim, {}};
     if (options.ModificationTime)
@@ -246,18 +254,8 @@ bool RewriteInPlaceWithJournal(const RewritePlan& plan, std::string_view content
     }
     written = written && SetModeAndTimes(file.Get(), original, mode, options.ModificationTime ? times : nullptr) &&
               FlushToDisk(file.Get());
-    if (!written) {
-        // The archive attribute may already be set for the new contents: it goes back as it was (with
-        // write permission for the moment, as above; putting back the contents restores the mode).
-        if (options.Attributes) {
-            const int error = errno;
-            if (original.st_uid == ::geteuid())
-                ::fchmod(file.Get(), oldMode | S_IWUSR);
-            SetArchiveAttribute(file.Get(), HadArchiveAttribute(plan.Attributes));
-            errno = error;
-        }
+    if (!written)
         return undo();
-    }
     // A journal still open would be judged by the next run; so the write counts as failed unless its end
     // is recorded, and the file gets its old contents now, as a failure promises.
     if (!RecordJournalClosed(entry))

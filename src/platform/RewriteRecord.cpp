@@ -289,7 +289,16 @@ struct TemporaryEntry {
     RecordedPlace Place;
     bool NameOnly = false;
     struct stat Status {};
+    unsigned long long Born = 0; // birth time in nanoseconds, 0 where the file system keeps none
 };
+
+unsigned long long BirthTime(int folderFd, const char* name, int flags) {
+    struct statx status {};
+    if (::statx(folderFd, name, flags | AT_STATX_SYNC_AS_STAT, STATX_BTIME, &status) != 0 ||
+        (status.stx_mask & STATX_BTIME) == 0)
+        return 0;
+    return static_cast<unsigned long long>(status.stx_btime.tv_sec) * 1000000000ull + status.stx_btime.tv_nsec;
+}
 
 struct ReadRecord {
     std::map<std::uint64_t, TemporaryEntry> Temporaries;
@@ -320,7 +329,7 @@ ReadRecord ParseRecord(int fd) {
             continue;
         if (kind == 'T') {
             TemporaryEntry temporary;
-            if (fields.Place(temporary.Place) && fields.Status(temporary.Status))
+            if (fields.Place(temporary.Place) && fields.Status(temporary.Status) && fields.Number(temporary.Born))
                 record.Temporaries[entry] = temporary;
         } else if (kind == 'N') {
             TemporaryEntry temporary;
@@ -357,6 +366,9 @@ void RemoveRecordedTemporary(const TemporaryEntry& temporary) {
                            : (now.st_dev != temporary.Status.st_dev || now.st_ino != temporary.Status.st_ino ||
                               temporary.Status.st_uid != ::geteuid()))
         return;
+    if (!temporary.NameOnly && temporary.Born != 0 &&
+        BirthTime(folder.Get(), temporary.Place.Name.c_str(), AT_SYMLINK_NOFOLLOW) != temporary.Born)
+        return;
     ::unlinkat(folder.Get(), temporary.Place.Name.c_str(), 0);
 }
 
@@ -383,8 +395,9 @@ std::string RecordFolder() {
     return folder;
 }
 
-std::uint64_t RecordTemporaryFile(const RecordedPlace& place, const struct stat& file) {
-    return Record().Append("T", PlaceFields(place) + StatusFields(file), true);
+std::uint64_t RecordTemporaryFile(const RecordedPlace& place, int fd, const struct stat& file) {
+    return Record().Append("T", PlaceFields(place) + StatusFields(file) + " " + std::to_string(BirthTime(fd, "", AT_EMPTY_PATH)),
+                           true);
 }
 
 std::uint64_t RecordTemporaryName(const RecordedPlace& place) {

@@ -27,9 +27,10 @@ struct RecordedPlace {
 // The recorded folder, when the path still leads to it (the same device and inode).
 UniqueFd OpenRecordedFolder(const RecordedPlace& place);
 
-// A temporary file that is about to be given a name: its device, inode and owner are known already
-// (it was made unnamed). Gives the entry's number, 0 when the record could not be written (errno).
-std::uint64_t RecordTemporaryFile(const RecordedPlace& place, const struct stat& file);
+// A temporary file that is about to be given a name: its device, inode, owner and birth time are known
+// already (it was made unnamed, open as fd). Gives the entry's number, 0 when the record could not be
+// written (errno). The birth time tells the file from a later one that got the same inode number.
+std::uint64_t RecordTemporaryFile(const RecordedPlace& place, int fd, const struct stat& file);
 // For a file system that cannot make unnamed files: the name is recorded before the file is made, and
 // the file is recorded by RecordTemporaryFile (as a second entry) before anything is written into it.
 // A name alone only ever lets the next run remove an empty file of this user's.

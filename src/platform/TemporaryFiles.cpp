@@ -65,7 +65,7 @@ std::optional<TemporaryFile> CreateTemporaryFile(int folderFd, const std::string
             return std::nullopt;
         for (int attempt = 0; attempt < 100; ++attempt) {
             place.Name = TemporaryName(forName);
-            const std::uint64_t entry = RecordTemporaryFile(place, file.Status);
+            const std::uint64_t entry = RecordTemporaryFile(place, unnamed.Get(), file.Status);
             if (entry == 0)
                 return std::nullopt;
             if (LinkUnnamed(unnamed.Get(), folderFd, place.Name)) {
@@ -104,7 +104,7 @@ std::optional<TemporaryFile> CreateTemporaryFile(int folderFd, const std::string
             }
             continue;
         }
-        if (::fstat(file.Fd.Get(), &file.Status) != 0 || (file.Entry = RecordTemporaryFile(place, file.Status)) == 0) {
+        if (::fstat(file.Fd.Get(), &file.Status) != 0 || (file.Entry = RecordTemporaryFile(place, file.Fd.Get(), file.Status)) == 0) {
             const int error = errno;
             ::unlinkat(folderFd, file.Name.c_str(), 0);
             ForgetRecordEntry(nameEntry);
