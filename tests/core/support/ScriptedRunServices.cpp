@@ -133,6 +133,8 @@ int ScriptedRunServices::ConfirmReplacement(const std::string& context, std::siz
                .Number(static_cast<long long>(length))
                .Text(replaceText)
                .Text(fileName));
+    if (OnConfirmReplacement)
+        OnConfirmReplacement(fileName);
     if (ConfirmAnswers.empty()) {
         ADD_FAILURE() << "ConfirmReplacement asked with no scripted answer left: " << calls_.back();
         return 2;

@@ -52,6 +52,9 @@ public:
     std::optional<std::size_t> CancelProgressAfterMessages;
     // Runs inside each PumpMessages call, after it is recorded (to press a stop button, say).
     std::function<void()> OnPumpMessages;
+    // Runs inside each ConfirmReplacement call before it is answered, with the file's name (to change
+    // the file while the confirmation is open, say).
+    std::function<void(const std::string& fileName)> OnConfirmReplacement;
 
     // Every call so far, in order.
     const std::vector<ServiceCall>& Calls() const { return calls_; }
