@@ -7,7 +7,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/xattr.h>
@@ -325,6 +327,63 @@ TEST(WriteFileReplacing, MakesANewFileWithTheUsualPermissionsOrReplacesOne) {
 
     EXPECT_FALSE(WriteFileReplacing(folder.Path("no-such-folder/batch.ini"), "x"));
     EXPECT_FALSE(WriteFileReplacing(folder.Path(), "x"));
+    EXPECT_TRUE(LeftoversIn(folder.Path()).empty());
+}
+
+// A sparse file keeps its holes where the new contents keep their zeros.
+TEST(RewriteFileSafely, KeepsTheHolesOfASparseFile) {
+    TemporaryFolder folder;
+    const std::string file = folder.Path("sparse.img");
+    constexpr off_t kSize = 64 << 20;
+    {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT, 0644);
+        (void)!::pwrite(fd, "alpha", 5, 0);
+        (void)!::pwrite(fd, "alpha", 5, kSize - 5);
+        ::close(fd);
+    }
+    if (static_cast<off_t>(StatOf(file).st_blocks) * 512 >= kSize)
+        GTEST_SKIP() << "this file system keeps no holes";
+    std::string contents(static_cast<size_t>(kSize), '\0');
+    contents.replace(0, 5, "omega");
+    contents.replace(static_cast<size_t>(kSize) - 5, 5, "omega");
+    ASSERT_TRUE(RewriteFileSafely(file, contents, {}));
+    EXPECT_EQ(ReadBytes(file), contents);
+    EXPECT_LT(static_cast<off_t>(StatOf(file).st_blocks) * 512, 1 << 20);
+}
+
+// The inode flags a user may set on their own file go with its contents; privileged ones never do.
+TEST(RewriteFileSafely, KeepsTheInodeFlagsTheUserMaySet) {
+    TemporaryFolder folder;
+    const std::string file = folder.Path("f.txt");
+    WriteBytes(file, "old");
+    auto flagsOf = [](const std::string& path) {
+        int flags = -1;
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0)
+            flags = -1;
+        ::close(fd);
+        return flags;
+    };
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    int flags = 0;
+    const bool settable = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                          (flags |= FS_NOATIME_FL | FS_NODUMP_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    ::close(fd);
+    if (!settable)
+        GTEST_SKIP() << "this file system has no inode flags";
+    ASSERT_TRUE(RewriteFileSafely(file, "new", {}));
+    EXPECT_EQ(ReadBytes(file), "new");
+    EXPECT_EQ(flagsOf(file) & (FS_NOATIME_FL | FS_NODUMP_FL), FS_NOATIME_FL | FS_NODUMP_FL);
+}
+
+// The copies that guard a write in place take shortened names, so any name the system allows works.
+TEST(RewriteFileSafely, AHardLinkedFileWithTheLongestNameIsWritten) {
+    TemporaryFolder folder;
+    const std::string file = folder.Path(std::string(255, 'n'));
+    WriteBytes(file, "old");
+    ASSERT_EQ(::link(file.c_str(), folder.Path("twin").c_str()), 0);
+    ASSERT_TRUE(RewriteFileSafely(file, "new", {}));
+    EXPECT_EQ(ReadBytes(folder.Path("twin")), "new");
     EXPECT_TRUE(LeftoversIn(folder.Path()).empty());
 }
 
