@@ -66,6 +66,18 @@ int DepthLimitOf(const std::string& depthText) {
     return DepthLimit::FolderAlone;
 }
 
+// The folders of the table, as a message's subject.
+std::string FolderList(const Table& folders) {
+    std::string list;
+    for (int row = 1; row < folders.RowCount(); ++row) {
+        const std::string folder = std::string(ShortInput(folders.Cell(row, DirsColumn::Path)));
+        if (folder.empty())
+            continue;
+        list += (list.empty() ? "" : ", ") + folder;
+    }
+    return list;
+}
+
 // Folder paths and masks are taken as short texts, as the tables have always held them.
 std::string ShortCell(const std::string& cell) {
     return std::string(ShortInput(cell));
@@ -74,7 +86,8 @@ std::string ShortCell(const std::string& cell) {
 } // namespace
 
 BatchEngine::BatchEngine(BatchDefinition& batch, RunServices& services)
-    : batch_(batch), services_(services), fileList_(MakeFileListTable()), statistics_(MakeStatisticsTable()) {}
+    : batch_(batch), services_(services), fileList_(MakeFileListTable()), statistics_(MakeStatisticsTable()) {
+}
 
 void BatchEngine::FindAndReplaceMnuClick() {
     // A second command while the first is still finishing after a stop is refused.
@@ -92,18 +105,12 @@ bool BatchEngine::CollectFiles(bool showList) {
 
     if (GridIsEmpty(batch_.Directories)) {
         services_.ShowPage(Page::Folders);
-        if (services_.IsUnattended())
-            exitCode_ = 1;
-        else
-            services_.ShowInfo(ToCodePage("没有指定要搜索文件夹. 要搜索文件究竟位于何处, 必需指定至少一个文件夹."));
+        FailCheck(ToCodePage("没有指定要搜索文件夹. 要搜索文件究竟位于何处, 必需指定至少一个文件夹."));
         return false;
     }
     if (GridIsEmpty(batch_.FileTypes)) {
         services_.ShowPage(Page::FileTypes);
-        if (services_.IsUnattended())
-            exitCode_ = 1;
-        else
-            services_.ShowInfo(ToCodePage("没有指定文件类型. 要搜索/替换字符串, 必需指定至少一种文件类型."));
+        FailCheck(ToCodePage("没有指定文件类型. 要搜索/替换字符串, 必需指定至少一种文件类型."));
         return false;
     }
 
@@ -136,7 +143,10 @@ bool BatchEngine::CollectFiles(bool showList) {
 
     included.RemoveAll(excluded);
     if (included.Empty()) {
-        services_.ShowInfo(ToCodePage("没有找到文件."));
+        services_.ShowInfoAbout(FolderList(folders), ToCodePage("没有找到文件."));
+        // Nothing was run, which a script must not take for a run that found nothing to change.
+        if (services_.IsUnattended())
+            exitCode_ = 1;
         return false;
     }
 
@@ -149,20 +159,26 @@ bool BatchEngine::CollectFiles(bool showList) {
     return result;
 }
 
+void BatchEngine::FailCheck(const std::string& message) {
+    if (services_.IsUnattended()) {
+        exitCode_ = 1;
+        services_.Report(std::string(), message);
+    } else {
+        services_.ShowInfo(message);
+    }
+}
+
 void BatchEngine::CleanUpInterruptedRuns() {
     for (const InterruptedWrite& kept : CleanUpInterruptedRewrites())
-        services_.ShowInfo(ToCodePage("文件 \"") + kept.File +
-                           ToCodePage("\" 的一次写入曾被中断, 之后它又被修改过, 所以保持现状. 写入前的内容保存在 \"") +
-                           kept.OldContentsKeptAs + ToCodePage("\"."));
+        services_.ShowInfoAbout(kept.File, ToCodePage("文件 \"") + kept.File +
+                                               ToCodePage("\" 的一次写入曾被中断, 之后它又被修改过, 所以保持现状. 写入前的内容保存在 \"") +
+                                               kept.OldContentsKeptAs + ToCodePage("\"."));
 }
 
 void BatchEngine::RunBatch() {
     if (GridEntryCount(batch_.Strings) == 0) {
         services_.ShowPage(Page::Strings);
-        if (services_.IsUnattended())
-            exitCode_ = 1;
-        else
-            services_.ShowInfo(ToCodePage("没有指定 \"查找/替换\\ 字符串. 至少必须指定一对字符串."));
+        FailCheck(ToCodePage("没有指定 \"查找/替换\\ 字符串. 至少必须指定一对字符串."));
         return;
     }
 
@@ -190,6 +206,7 @@ void BatchEngine::RunBatch() {
             services_.SetApplicationTitle("ZNX [" + std::to_string(row) + "/" + std::to_string(count) + "]");
             services_.PumpMessages();
         }
+        ++state_.FilesSearched;
         ProcessFile(path);
         if (progress.get() && progress.get()->Cancelled())
             state_.StopRequested = true;
@@ -204,6 +221,9 @@ void BatchEngine::RunBatch() {
     }
     SettleWrites();
     commits_.reset();
+    // A run that left a file needing a change, or stopped, has not done what it was asked to.
+    if (unattended && exitCode_ == 0 && (state_.FilesLeft > 0 || state_.StopRequested))
+        exitCode_ = 2;
 
     if (unattended)
         services_.SetApplicationTitle(savedTitle);

@@ -36,6 +36,8 @@ public:
     void SetExitCode(int code) { exitCode_ = code; }
 
 private:
+    // A check before the run failed: a message, or unattended, the reason told and exit code 1.
+    void FailCheck(const std::string& message);
     // The backup copy before a rewrite; false when the file is to be left alone.
     bool MakeBackup(const std::string& path);
     // Writes a file's new contents: queued while the run goes on, or at once when that is not possible;
@@ -43,9 +45,11 @@ private:
     // write failed meanwhile, or someone else changed this one since it was read).
     void WriteNewContents(const std::string& path, OpenedFile file, std::string contents,
                           const RewriteOptions& options, const StatisticsRow& row);
-    // A file that needed a change and is left as it is: its row shows no replacement and says why.
-    void LeaveFile(const std::string& path, long long occurrences, const char* why);
-    void MarkLeft(int statisticsRow, const char* why);
+    // Records a file that is left as it is: its row with no replacement and the note, counted, and told
+    // when unattended.
+    void LeaveFile(const std::string& path, long long occurrences, const char* because);
+    // The same for a file whose row is there already (its rewrite was queued).
+    void MarkLeft(int statisticsRow, const char* because);
     // The rewrites that found their file changed by someone else: their rows say so, and the user is told.
     void ReportChangedFiles();
     // The listed folder a file of the run was found under (the longest that holds it).

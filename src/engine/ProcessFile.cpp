@@ -39,37 +39,42 @@ std::uint64_t LargestReadableFile() {
 }
 
 std::string BinaryQuestion(const std::string& path) {
-    return Text("文件 ") + Q + path + Q + Text(" 看起来并不像个纯文本文件.") + Text("修改二进制文件会导致不可预测的结果.\n\n") +
-           Text("您真的要替换这个文件中的字符串吗?");
+    return Text("文件 ") + Q + path + Q + Text(" 看起来并不像个纯文本文件.") +
+           Text("修改二进制文件会导致不可预测的结果.\n\n") + Text("您真的要替换这个文件中的字符串吗?");
 }
 
 std::string BackupFailedQuestion(const std::string& path, const char* copiedTo, const std::string& target) {
     return Text("备份失败!\n\n文件 ") + Q + path + Q + Text(copiedTo) + Q + target + Q + ". " +
-           Text("如果文件中的更改不是所要求的 ") + Text("那就很难以恢复到以前的状态.\n\n") + Text("您真的要替换这个文件中的字符串吗?");
+           Text("如果文件中的更改不是所要求的 ") + Text("那就很难以恢复到以前的状态.\n\n") +
+           Text("您真的要替换这个文件中的字符串吗?");
 }
 
 std::string ReadOnlyQuestion(const std::string& path) {
-    return Text("文件 ") + Q + path + Q + Text(" 不能打开来写入. 文件可能被 ") + Text("标为只读, 或您没有足够的网络权限.\n\n") +
-           Text("您真的要替换这个文件中的字符串吗?");
+    return Text("文件 ") + Q + path + Q + Text(" 不能打开来写入. 文件可能被 ") +
+           Text("标为只读, 或您没有足够的网络权限.\n\n") + Text("您真的要替换这个文件中的字符串吗?");
 }
+
+// The notes of the statistics rows of files a run left as they are.
+namespace LeftBecause {
+const char* const Unreadable = "无法读取, 未修改";
+const char* const Binary = "看起来并不像个纯文本文件, 未修改";
+const char* const Stopped = "批处理被停止, 未修改";
+const char* const BackupFailed = "备份失败, 未修改";
+const char* const ReadOnly = "只读文件, 未修改";
+const char* const SaveFailed = "保存失败, 批处理被停止";
+const char* const ChangedMeanwhile = "读取后被其他程序修改, 未修改";
+const char* const Busy = "正被本程序的另一个副本处理, 未修改";
+const char* const LinkOutside = "链接指向所列文件夹之外, 未跟随";
+const char* const NoMemory = "内存不足, 未修改";
+} // namespace LeftBecause
 
 std::string ChangedMeanwhileMessage(const std::string& path) {
     return Text("文件 ") + Q + path + Q + Text(" 在读取之后被其他程序修改过. 为了不丢失那些修改, 这个文件没有被写入.");
 }
 
-// Why a file that needed a change was left as it is, in its statistics row.
-namespace Note {
-const char* const ChangedMeanwhile = "读取后被其他程序修改, 未写入";
-const char* const Busy = "正被本程序的另一个副本处理, 未写入";
-const char* const LinkOutside = "链接指向所列文件夹之外, 未跟随";
-const char* const NoMemory = "内存不足, 未写入";
-const char* const Stopped = "批处理被停止, 未写入";
-const char* const Skipped = "被跳过, 未写入";
-const char* const SaveFailed = "保存失败, 未写入";
-} // namespace Note
-
 std::string SaveFailureMessage(const std::string& path) {
-    return Text("发生意外错误, 在保存文件 ") + Q + path + Q + Text(". 请从备份中恢复 ") + Text("该文件.\n\n") + Text("批处理被停止.");
+    return Text("发生意外错误, 在保存文件 ") + Q + path + Q + Text(". 请从备份中恢复 ") +
+           Text("该文件.\n\n") + Text("批处理被停止.");
 }
 
 // Puts one of the four-answer questions and applies the common answers: false when the file is to be
@@ -110,22 +115,31 @@ void BatchEngine::ProcessFile(const std::string& path) {
     // The file is reached from the listed folder it was found under, and held (locked) from its read to
     // its rewrite.
     OpenedFile file;
+    std::string buffer;
     switch (OpenFileBeneath(ListedFolderOf(path), path, listedFolders_, file)) {
     case OpenOutcome::Opened:
         break;
     case OpenOutcome::LinkLeadsOutside:
-        LeaveFile(path, 0, Note::LinkOutside);
+        LeaveFile(path, 0, LeftBecause::LinkOutside);
         return;
     case OpenOutcome::Busy:
-        LeaveFile(path, 0, Note::Busy);
+        LeaveFile(path, 0, LeftBecause::Busy);
         return;
     case OpenOutcome::Failed:
+        if (FileExists(path))
+            LeaveFile(path, 0, LeftBecause::Unreadable);
         return;
     }
-    std::string buffer;
-    if (ReadOpenedFile(file, buffer, LargestReadableFile()) != ReadResult::Ok)
+    if (ReadOpenedFile(file, buffer, LargestReadableFile()) != ReadResult::Ok) {
+        // One that has gone since it was listed is no concern; one that is there but cannot be read
+        // may have needed a change.
+        if (FileExists(path))
+            LeaveFile(path, 0, LeftBecause::Unreadable);
         return;
+    }
 
+    // Why the file is left as it is, when it is.
+    const char* leftBecause = nullptr;
     bool proceed = true;
     if (!LooksLikeText(buffer) && state_.AskBinary) {
         switch (options.BinaryFiles) {
@@ -135,7 +149,11 @@ void BatchEngine::ProcessFile(const std::string& path) {
         case static_cast<int>(BinaryFilesMode::Ask):
             if (!SettleWrites())
                 return;
-            proceed = AskToGoOn(services_, state_, state_.AskBinary, BinaryQuestion(path), "在所有二进制文件进行替换", true);
+            proceed = AskToGoOn(services_, state_, state_.AskBinary, BinaryQuestion(path),
+                                "在所有二进制文件进行替换", true);
+            // Nobody knows whether it needed a change: the run was not let into it.
+            if (!proceed)
+                leftBecause = LeftBecause::Binary;
             break;
         default:
             break;
@@ -143,7 +161,6 @@ void BatchEngine::ProcessFile(const std::string& path) {
     }
 
     bool changed = false;
-    const char* leftWhy = nullptr;
     // A confirmation shows the file as it is, after everything before it is in place.
     if (proceed && state_.AskEachReplace && !services_.IsUnattended() && !SettleWrites())
         return;
@@ -152,7 +169,8 @@ void BatchEngine::ProcessFile(const std::string& path) {
             const Table& strings = batch_.Strings;
             const int pairs = GridEntryCount(strings);
             for (int row = 1; row <= pairs; ++row) {
-                const std::string letters = strings.Cell(row, StringsColumn::Options).substr(0, kOptionLettersLength);
+                const std::string letters =
+                    strings.Cell(row, StringsColumn::Options).substr(0, kOptionLettersLength);
                 if (ReplaceInBuffer(buffer, strings.Cell(row, StringsColumn::Find),
                                     strings.Cell(row, StringsColumn::Replace), letters, path, occurrences,
                                     replacements, state_, services_))
@@ -162,19 +180,23 @@ void BatchEngine::ProcessFile(const std::string& path) {
                     break;
             }
         } catch (const std::bad_alloc&) {
-            // No room for the new contents: the file is left as it is, like one too large to read.
-            leftWhy = Note::NoMemory;
+            // No room for the new contents: the file is left as it is, and says why.
+            leftBecause = LeftBecause::NoMemory;
         }
-        if (changed && state_.StopRequested)
-            leftWhy = Note::Stopped;
-        proceed = changed && !leftWhy;
+        if (changed && state_.StopRequested && !leftBecause)
+            leftBecause = LeftBecause::Stopped;
+        proceed = changed && !leftBecause;
     }
 
     if (proceed && options.Backup != BackupMode::None && !SettleWrites())
         return;
-    if (proceed && !(proceed = MakeBackup(path)))
-        leftWhy = state_.StopRequested ? Note::Stopped : Note::Skipped;
+    if (proceed) {
+        proceed = MakeBackup(path);
+        if (!proceed)
+            leftBecause = LeftBecause::BackupFailed;
+    }
 
+    // The attributes of the file that was read, never of whatever the path leads to now.
     FileAttributes attributes;
     if (proceed) {
         attributes = AttributesOf(file);
@@ -194,7 +216,7 @@ void BatchEngine::ProcessFile(const std::string& path) {
                 break;
             }
             if (!proceed)
-                leftWhy = state_.StopRequested ? Note::Stopped : Note::Skipped;
+                leftBecause = LeftBecause::ReadOnly;
         }
     }
 
@@ -212,22 +234,27 @@ void BatchEngine::ProcessFile(const std::string& path) {
         return;
     }
 
-    if (leftWhy)
-        LeaveFile(path, occurrences, leftWhy);
+    if (leftBecause)
+        LeaveFile(path, occurrences, leftBecause);
     else if (occurrences > 0)
         AppendStatisticsRow(statistics_, {path, occurrences, replacements, {}});
 }
 
-void BatchEngine::LeaveFile(const std::string& path, long long occurrences, const char* why) {
-    AppendStatisticsRow(statistics_, {path, occurrences, 0, Text(why)});
+void BatchEngine::LeaveFile(const std::string& path, long long occurrences, const char* because) {
+    // Only what was written counts as replaced.
+    const std::string note = Text(because);
     ++state_.FilesLeft;
+    AppendStatisticsRow(statistics_, {path, occurrences, 0, note});
+    // A failed save or a file changed meanwhile has said so in its own message already.
+    if (because != LeftBecause::SaveFailed && because != LeftBecause::ChangedMeanwhile)
+        services_.Report(path, note);
 }
 
-void BatchEngine::MarkLeft(int statisticsRow, const char* why) {
+void BatchEngine::MarkLeft(int statisticsRow, const char* because) {
     if (statisticsRow < 1 || statisticsRow >= statistics_.RowCount())
         return;
     statistics_.SetCell(statisticsRow, StatisticsColumn::Replacements, "0");
-    statistics_.SetCell(statisticsRow, StatisticsColumn::Note, Text(why));
+    statistics_.SetCell(statisticsRow, StatisticsColumn::Note, Text(because));
     ++state_.FilesLeft;
 }
 
@@ -243,8 +270,8 @@ void BatchEngine::ReportChangedFiles() {
     if (!commits_)
         return;
     for (const CommitQueue::Failure& changed : commits_->TakeChangedFiles()) {
-        MarkLeft(changed.StatisticsRows, Note::ChangedMeanwhile);
-        services_.ShowInfo(ChangedMeanwhileMessage(changed.Path));
+        MarkLeft(changed.StatisticsRows, LeftBecause::ChangedMeanwhile);
+        services_.ShowInfoAbout(changed.Path, ChangedMeanwhileMessage(changed.Path));
     }
 }
 
@@ -270,13 +297,13 @@ void BatchEngine::WriteNewContents(const std::string& path, OpenedFile file, std
         AppendStatisticsRow(statistics_, row);
         break;
     case RewriteOutcome::ChangedMeanwhile:
-        LeaveFile(path, row.Events, Note::ChangedMeanwhile);
-        services_.ShowInfo(ChangedMeanwhileMessage(path));
+        LeaveFile(path, row.Events, LeftBecause::ChangedMeanwhile);
+        services_.ShowInfoAbout(path, ChangedMeanwhileMessage(path));
         break;
     case RewriteOutcome::Failed:
-        LeaveFile(path, row.Events, Note::SaveFailed);
-        services_.ShowInfo(SaveFailureMessage(path));
+        services_.ShowInfoAbout(path, SaveFailureMessage(path));
         state_.StopRequested = true;
+        LeaveFile(path, row.Events, LeftBecause::SaveFailed);
         break;
     }
 }
@@ -299,8 +326,10 @@ void BatchEngine::ReportFailedWrite(const std::string& path, int statisticsRows)
         GridClear(statistics_);
     else if (statisticsRows < GridEntryCount(statistics_))
         statistics_.SetRowCount(statisticsRows + 1);
-    MarkLeft(statisticsRows, Note::SaveFailed);
-    services_.ShowInfo(SaveFailureMessage(path));
+    // The failed file's row is the last one kept; it was counted as written.
+    if (statisticsRows > 0 && statistics_.Cell(statisticsRows, StatisticsColumn::FileName) == path)
+        MarkLeft(statisticsRows, LeftBecause::SaveFailed);
+    services_.ShowInfoAbout(path, SaveFailureMessage(path));
     state_.StopRequested = true;
 }
 

@@ -61,7 +61,7 @@ TEST_P(EditWhileConfirmingTest, TheEditIsKeptAndTheFileReported) {
     engine.FindAndReplaceMnuClick();
 
     EXPECT_EQ(ReadFile(file), c.expected);
-    EXPECT_EQ(Row(1), "1 0 " + ToCodePage("读取后被其他程序修改, 未写入"));
+    EXPECT_EQ(Row(1), "1 0 " + ToCodePage("读取后被其他程序修改, 未修改"));
     EXPECT_EQ(engine.State().FilesLeft, 1);
     EXPECT_EQ(InfoTexts(), std::vector<std::string>{ToCodePage("文件 \"") + file +
                                                     ToCodePage("\" 在读取之后被其他程序修改过. 为了不丢失那些修改, 这个文件没有被写入.")});
@@ -121,7 +121,7 @@ TEST_F(ChangedDuringRunTest, CancelAllHalfwayThroughAFileWritesNothingOfIt) {
     services.ConfirmAnswers = {AnswerYes, AnswerCancel};
     engine.FindAndReplaceMnuClick();
     EXPECT_EQ(ReadFile(file), "cat and cat\n");
-    EXPECT_EQ(Row(1), "2 0 " + ToCodePage("批处理被停止, 未写入"));
+    EXPECT_EQ(Row(1), "2 0 " + ToCodePage("批处理被停止, 未修改"));
 }
 
 // "For all files" after a failed backup is asked once: the later files go on without a backup.
@@ -147,7 +147,7 @@ TEST_F(ChangedDuringRunTest, AFileLeftAtAQuestionCountsNoReplacement) {
     ::chmod((folder / "a.txt").c_str(), 0444);
     services.ContinueAnswers = {AnswerNo};
     engine.FindAndReplaceMnuClick();
-    EXPECT_EQ(Row(1), "2 0 " + ToCodePage("被跳过, 未写入"));
+    EXPECT_EQ(Row(1), "2 0 " + ToCodePage("只读文件, 未修改"));
     EXPECT_EQ(engine.State().FilesLeft, 1);
 }
 

@@ -151,7 +151,8 @@ struct ValidationCase {
     const char* message;
 };
 
-class CollectFilesValidationTest : public CollectFilesTest, public ::testing::WithParamInterface<ValidationCase> {};
+class CollectFilesValidationTest : public CollectFilesTest,
+                                   public ::testing::WithParamInterface<ValidationCase> {};
 
 TEST_P(CollectFilesValidationTest, RefusesAnIncompleteBatch) {
     if (GetParam().folders)
@@ -162,7 +163,8 @@ TEST_P(CollectFilesValidationTest, RefusesAnIncompleteBatch) {
     engine.FileList().SetCell(1, 0, "stale");
 
     EXPECT_FALSE(engine.CollectFiles(true));
-    EXPECT_EQ(services.Log({"ShowPage"}), std::vector<std::string>{"ShowPage(" + std::to_string(GetParam().page) + ")"});
+    EXPECT_EQ(services.Log({"ShowPage"}),
+              std::vector<std::string>{"ShowPage(" + std::to_string(GetParam().page) + ")"});
     EXPECT_EQ(InfoTexts(), std::vector<std::string>{ToCodePage(GetParam().message)});
     EXPECT_TRUE(GridIsEmpty(engine.FileList()));
     EXPECT_EQ(engine.ExitCode(), 0);
@@ -181,11 +183,12 @@ TEST_P(CollectFilesValidationTest, UnattendedSetsTheExitCodeInstead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, CollectFilesValidationTest,
-    ::testing::Values(
-        ValidationCase{"NoFolder", false, true, 0, "没有指定要搜索文件夹. 要搜索文件究竟位于何处, 必需指定至少一个文件夹."},
-        ValidationCase{"NoFolderNorMask", false, false, 0,
-                       "没有指定要搜索文件夹. 要搜索文件究竟位于何处, 必需指定至少一个文件夹."},
-        ValidationCase{"NoMask", true, false, 1, "没有指定文件类型. 要搜索/替换字符串, 必需指定至少一种文件类型."}),
+    ::testing::Values(ValidationCase{"NoFolder", false, true, 0,
+                                     "没有指定要搜索文件夹. 要搜索文件究竟位于何处, 必需指定至少一个文件夹."},
+                      ValidationCase{"NoFolderNorMask", false, false, 0,
+                                     "没有指定要搜索文件夹. 要搜索文件究竟位于何处, 必需指定至少一个文件夹."},
+                      ValidationCase{"NoMask", true, false, 1,
+                                     "没有指定文件类型. 要搜索/替换字符串, 必需指定至少一种文件类型."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CollectFilesTest, NothingFoundIsSaidInEveryMode) {
@@ -197,7 +200,8 @@ TEST_F(CollectFilesTest, NothingFoundIsSaidInEveryMode) {
         EXPECT_FALSE(engine.CollectFiles(false));
         EXPECT_EQ(InfoTexts(), std::vector<std::string>{ToCodePage("没有找到文件.")});
         EXPECT_TRUE(GridIsEmpty(engine.FileList()));
-        EXPECT_EQ(engine.ExitCode(), 0);
+        // Unattended, a run that never happened must not look like one that changed all it had to.
+        EXPECT_EQ(engine.ExitCode(), unattended ? 1 : 0);
         EXPECT_EQ(services.CallCount("GoToStep"), 0u);
     }
 }
