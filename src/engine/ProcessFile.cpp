@@ -1,5 +1,7 @@
 #include "BatchEngine.h"
 
+#include "BackupNaming.h"
+
 #include "LooksLikeText.h"
 #include "ModalAnswer.h"
 #include "ReplaceInBuffer.h"
@@ -97,12 +99,6 @@ bool AskToGoOn(RunServices& services, RunState& state, bool& askFlag, const std:
         state.StopRequested = true;
         return false;
     }
-}
-
-// A prefix or suffix that holds a separator would put the copy into another folder: such a name
-// cannot be built, and the backup counts as failed.
-bool HoldsSeparator(const std::string& text) {
-    return text.find(kPathSeparator) != std::string::npos;
 }
 
 } // namespace
@@ -345,16 +341,7 @@ bool BatchEngine::MakeBackup(const std::string& path) {
     case BackupMode::None:
         return true;
     case BackupMode::CopyToSubfolder: {
-        std::string folderName = TrimBlanks(options.BackupFolder);
-        if (!IsValidFileName(folderName))
-            folderName = "BACKUP";
-        const std::string base = WithoutTrailingSeparator(folder + folderName);
-        std::string chosen = base;
-        for (int number = 1; FolderExists(chosen) && !state_.BackupFoldersMade.count(AsciiUpperCase(chosen));
-             ++number) {
-            // Backup folders of earlier runs are passed over.
-            chosen = base + ZeroPad(number, 3);
-        }
+        const std::string chosen = ChooseBackupFolder(folder, options.BackupFolder, state_.BackupFoldersMade);
         CreateFolderWithParents(chosen);
         state_.BackupFoldersMade.insert(AsciiUpperCase(chosen));
         target = chosen;
@@ -363,15 +350,10 @@ bool BatchEngine::MakeBackup(const std::string& path) {
         break;
     }
     case BackupMode::CopyWithNewName: {
-        const std::string prefix = TrimBlanks(options.BackupPrefix);
-        const std::string suffix = TrimBlanks(options.BackupSuffix);
-        const std::string base = folder + prefix + name + suffix;
-        std::string chosen = base;
-        for (int number = 1; FileExists(chosen); ++number)
-            chosen = base + ZeroPad(number, 3);
-        target = chosen;
+        bool buildable = false;
+        target = ChooseBackupBeside(folder, name, options.BackupPrefix, options.BackupSuffix, buildable);
         copiedTo = " 不能被复制到 ";
-        copied = !HoldsSeparator(prefix) && !HoldsSeparator(suffix) && CopyFileNoOverwrite(path, chosen);
+        copied = buildable && CopyFileNoOverwrite(path, target);
         break;
     }
     }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "FileDescriptor.h"
-#include "FileSystem.h"
+#include "FileAttributes.h"
+#include "ReadWholeFile.h"
+#include "SafeRewrite.h"
 
 #include <cstdint>
 #include <string>

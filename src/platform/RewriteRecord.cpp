@@ -1,7 +1,6 @@
 #include "RewriteRecord.h"
 
 #include "FileDescriptor.h"
-#include "FileSystem.h"
 #include "InPlaceRewrite.h"
 #include "NativePath.h"
 
@@ -461,12 +460,5 @@ std::vector<KeptOldContents> RecoverInterruptedRewrites() {
         ::unlinkat(folder.Get(), name.c_str(), 0);
         FlushToDisk(folder.Get());
     }
-    return kept;
-}
-
-std::vector<InterruptedWrite> CleanUpInterruptedRewrites() {
-    std::vector<InterruptedWrite> kept;
-    for (const KeptOldContents& item : RecoverInterruptedRewrites())
-        kept.push_back({item.File, item.KeptAs});
     return kept;
 }

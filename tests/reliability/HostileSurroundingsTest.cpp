@@ -53,6 +53,7 @@ struct HostileCase {
     const char* name;
     // Prepares the surroundings; gives the files that must come out of the run exactly as they were.
     std::function<std::vector<std::string>(const BatchFixture&)> prepare;
+    int exitCode = 0; // 2 when the run had to leave a file it found, and says so
 };
 
 class HostileSurroundings : public testing::TestWithParam<HostileCase> {};
@@ -72,7 +73,7 @@ TEST_P(HostileSurroundings, TrustNothingOfTheirsAndLoseNothing) {
         planted.push_back({path, ReadFileState(path)});
 
     const ProcessOutcome outcome = RunProcess(RunCommand(fixture.Definition(), Runner::Driver));
-    EXPECT_TRUE(outcome.Exited && outcome.ExitCode == 0) << outcome.Errors;
+    EXPECT_TRUE(outcome.Exited && outcome.ExitCode == GetParam().exitCode) << outcome.ExitCode << outcome.Errors;
     for (const Planted& file : planted) {
         const FileState after = ReadFileState(file.Path);
         EXPECT_TRUE(after.Exists) << file.Path << " was removed";
@@ -126,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::create_symlink(secret, link);
                         ::lchown(link.c_str(), kOtherUser, kOtherUser);
                         return std::vector<std::string>{secret, link};
-                    }}),
+                    },
+                    2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An appender writes numbered lines while runs rewrite the file again and again: no line may be lost.

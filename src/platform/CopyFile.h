@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+// Every path is a byte string in the code page, converted to the UTF-8 names on disk in this layer.
+
+// Copies a regular file's contents, owner (where permitted), extended attributes, mode and times; fails
+// when the target exists (a dangling link included). The copy is made under a temporary name and given
+// its name only when complete and flushed, so it is whole or absent. A copy never carries a setuid or
+// setgid bit or a capability: an old version of a program must not keep privileges.
+bool CopyFileNoOverwrite(const std::string& from, const std::string& to);

@@ -1,0 +1,10 @@
+#include "InterruptedRewrites.h"
+
+#include "RewriteRecord.h"
+
+std::vector<InterruptedWrite> CleanUpInterruptedRewrites() {
+    std::vector<InterruptedWrite> kept;
+    for (const KeptOldContents& item : RecoverInterruptedRewrites())
+        kept.push_back({item.File, item.KeptAs});
+    return kept;
+}

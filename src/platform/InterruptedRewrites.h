@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Before a run writes anything: undoes what interrupted rewrites of this user's left (see RewriteRecord.h)
+// and gives the files whose old contents were kept aside instead, with where (code page).
+struct InterruptedWrite {
+    std::string File;
+    std::string OldContentsKeptAs;
+};
+std::vector<InterruptedWrite> CleanUpInterruptedRewrites();
