@@ -203,16 +203,39 @@ public:
             ::unlinkat(folder_.Get(), name_.c_str(), 0);
     }
 
+    // Entries written by several threads share their flushes: a thread whose line went out before a
+    // flush began needs no flush of its own.
     std::uint64_t Append(const std::string& kind, const std::string& fields, bool live) {
-        std::lock_guard lock(mutex_);
-        if (!OpenLocked())
+        std::uint64_t entry = 0;
+        std::uint64_t written = 0;
+        int fd = -1;
+        {
+            std::lock_guard lock(mutex_);
+            if (!OpenLocked())
+                return 0;
+            entry = next_++;
+            const std::string line = kind + " " + std::to_string(entry) + " " + fields + "\n";
+            if (!WriteAll(fd_.Get(), line))
+                return 0;
+            written = ++written_;
+            fd = fd_.Get();
+            if (live)
+                live_.insert(entry);
+        }
+        std::lock_guard flushing(flushMutex_);
+        if (flushed_ >= written && flushedFd_ == fd)
+            return entry;
+        std::uint64_t upTo = 0;
+        {
+            std::lock_guard lock(mutex_);
+            upTo = written_;
+        }
+        if (::fdatasync(fd) != 0) {
+            Forget(entry);
             return 0;
-        const std::uint64_t entry = next_++;
-        const std::string line = kind + " " + std::to_string(entry) + " " + fields + "\n";
-        if (!WriteAll(fd_.Get(), line) || ::fdatasync(fd_.Get()) != 0)
-            return 0;
-        if (live)
-            live_.insert(entry);
+        }
+        flushed_ = upTo;
+        flushedFd_ = fd;
         return entry;
     }
 
@@ -271,6 +294,10 @@ private:
     }
 
     std::mutex mutex_;
+    std::mutex flushMutex_;
+    std::uint64_t written_ = 0;
+    std::uint64_t flushed_ = 0;
+    int flushedFd_ = -1;
     UniqueFd fd_;
     UniqueFd folder_;
     std::string name_;
