@@ -6,7 +6,11 @@
 #include "FileState.h"
 #include "ProgramUnderTest.h"
 #include "ScratchFolder.h"
+#include "SystemCallFaults.h"
 #include "SystemPowers.h"
+#include "batch/BatchDefinition.h"
+#include "batch/DefinitionFile.h"
+#include "batch/SubfolderDepth.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +201,53 @@ TEST(ConcurrentWriters, TwoCopiesOnAHardLinkedFileNeverWriteATornRead) {
         ASSERT_TRUE(ReadBytes(entry.Contents) == entry.New) << "round " << round << ": a torn result";
         ASSERT_EQ(ReadFileState(fixture.OutsideFolder() + "/twin.txt").Inode, ReadFileState(entry.Contents).Inode);
     }
+}
+
+// A run killed while it writes a hard-linked file in place, whose other name lies in another folder: the
+// next run, over that other folder only, must find the file as it was (put back from the record), not
+// work on the torn contents; and a later run over the first folder must not undo its finished change.
+TEST(ConcurrentWriters, HardLinksInTwoFoldersAfterAKillMidWrite) {
+    if (!CanTraceSystemCalls())
+        GTEST_SKIP() << "strace is missing or may not trace here";
+    ScratchFolder scratch("two-folders");
+    FixtureOptions options;
+    options.Files = 2;
+    options.Options.Backup = BackupMode::None;
+    BatchFixture fixture(scratch.Path(), options);
+    fixture.Create();
+    const BatchFixture::Entry* hard = nullptr;
+    for (const BatchFixture::Entry& entry : fixture.Entries())
+        if (entry.Is == BatchFixture::Kind::HardLinked)
+            hard = &entry;
+    ASSERT_NE(hard, nullptr);
+    ASSERT_LT(hard->New.size(), hard->Old.size()) << "the hard-linked file should shrink, so a cut leaves it torn";
+
+    // Killed between writing the new contents over the old and cutting the file to their length.
+    std::vector<std::string> command = {"strace", "-f", "-qq", "-o", "/dev/null", "-P", hard->Contents,
+                                        "-e", "trace=ftruncate", "-e", "inject=ftruncate:signal=KILL:when=1", "--"};
+    const std::vector<std::string> run = RunCommand(fixture.Definition(), Runner::Driver);
+    command.insert(command.end(), run.begin(), run.end());
+    const ProcessOutcome killed = RunProcess(command);
+    ASSERT_FALSE(killed.Exited);
+    const std::string torn = ReadBytes(hard->Twin);
+    ASSERT_NE(torn, hard->Old);
+    ASSERT_NE(torn, hard->New);
+
+    // The same batch over the other folder only.
+    BatchDefinition other;
+    LoadDefinitionFile(other, fixture.Definition());
+    other.Directories.SetDataRows({{fixture.OutsideFolder(), SubfolderDepthText(SubfolderDepth::None)}});
+    const std::string otherDefinition = scratch.Path("other.ini");
+    ASSERT_EQ(SaveDefinitionFile(other, otherDefinition), "");
+    const ProcessOutcome overOther = RunProcess(RunCommand(otherDefinition, Runner::Driver));
+    EXPECT_TRUE(overOther.Exited && overOther.ExitCode == 0) << overOther.Errors;
+    EXPECT_EQ(ReadBytes(hard->Twin), hard->New);
+
+    const ProcessOutcome overFirst = RunProcess(RunCommand(fixture.Definition(), Runner::Driver));
+    EXPECT_TRUE(overFirst.Exited && overFirst.ExitCode == 0) << overFirst.Errors;
+    EXPECT_EQ(ReadBytes(hard->Contents), hard->New);
+    EXPECT_EQ(ReadFileState(hard->Twin).Inode, ReadFileState(hard->Contents).Inode);
+    EXPECT_EQ(LeftoversBelow(fixture.Root()), std::vector<std::string>{});
 }
 
 } // namespace
