@@ -1,6 +1,5 @@
 #include "BackupNaming.h"
 
-#include "common/AsciiCase.h"
 #include "common/FullPaths.h"
 #include "common/PathProcedures.h"
 #include "common/TextProcedures.h"
@@ -22,7 +21,7 @@ std::string ChooseBackupFolder(const std::string& folder, const std::string& fol
         folderName = "BACKUP";
     const std::string base = WithoutTrailingSeparator(folder + folderName);
     std::string chosen = base;
-    for (int number = 1; FolderExists(chosen) && !madeThisRun.count(AsciiUpperCase(chosen)); ++number)
+    for (int number = 1; FolderExists(chosen) && !madeThisRun.count(chosen); ++number)
         chosen = base + ZeroPad(number, 3);
     return chosen;
 }

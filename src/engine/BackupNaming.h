@@ -6,8 +6,8 @@
 // Where the backup copy of a file goes, as the batch's options name it. Nothing is made or copied here.
 
 // A subfolder of `folder` (which ends in the separator) named by the option, "BACKUP" when the name is
-// not a valid file name; a folder of that name from an earlier run (one not in `madeThisRun`, the
-// upper-cased paths chosen in this run) is passed over for the next free "001", "002", ...
+// not a valid file name; a folder of that name from an earlier run (one not in `madeThisRun`, the exact
+// paths chosen in this run) is passed over for the next free "001", "002", ...
 std::string ChooseBackupFolder(const std::string& folder, const std::string& folderOption,
                                const std::set<std::string>& madeThisRun);
 

@@ -1,12 +1,15 @@
 #include "BatchEngine.h"
 
+#include "ExitCodes.h"
 #include "FileCollection.h"
 #include "FolderSearch.h"
 #include "batch/SubfolderDepth.h"
 #include "common/PathProcedures.h"
-#include "common/ShortText.h"
+#include "common/FullPaths.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -54,6 +57,10 @@ private:
     std::unique_ptr<ProgressWindow> window_;
 };
 
+std::uint32_t CurrentUser() {
+    return static_cast<std::uint32_t>(::geteuid());
+}
+
 int DepthLimitOf(const std::string& depthText) {
     switch (SubfolderDepthFromText(depthText)) {
     case SubfolderDepth::FirstLevel:
@@ -70,7 +77,7 @@ int DepthLimitOf(const std::string& depthText) {
 std::string FolderList(const Table& folders) {
     std::string list;
     for (int row = 1; row < folders.RowCount(); ++row) {
-        const std::string folder = std::string(ShortInput(folders.Cell(row, DirsColumn::Path)));
+        const std::string& folder = folders.Cell(row, DirsColumn::Path);
         if (folder.empty())
             continue;
         list += (list.empty() ? "" : ", ") + folder;
@@ -78,9 +85,16 @@ std::string FolderList(const Table& folders) {
     return list;
 }
 
-// Folder paths and masks are taken as short texts, as the tables have always held them.
-std::string ShortCell(const std::string& cell) {
-    return std::string(ShortInput(cell));
+// The message after a collection that had to pass files over: how many, and the first few with why.
+std::string PassedOverMessage(const std::vector<StatisticsRow>& rows) {
+    constexpr std::size_t kNamed = 5;
+    std::string text = ToCodePage("有 ") + std::to_string(rows.size()) + ToCodePage(" 个文件未被处理:\n");
+    for (std::size_t k = 0; k < rows.size() && k < kNamed; ++k)
+        text += "\n\"" + rows[k].FileName + "\" " + rows[k].Note;
+    if (rows.size() > kNamed)
+        text += "\n...";
+    text += ToCodePage("\n\n它们也列在最终的统计中.");
+    return text;
 }
 
 } // namespace
@@ -118,35 +132,56 @@ bool BatchEngine::CollectFiles(bool showList) {
                                ? nullptr
                                : services_.OpenProgressWindow(ProgressOption::TextInsteadOfGauge,
                                                               ToCodePage("正在搜索文件...")));
+    // Folder paths and masks are used whole: a cut one would name another folder or other files.
     std::vector<std::string> masks;
     for (const Table* table : {&batch_.FileTypes, &batch_.ExcludeFileTypes})
         for (int row = 1; row < table->RowCount(); ++row)
-            masks.push_back(ShortCell(table->Cell(row, MaskColumn::Mask)));
+            masks.push_back(table->Cell(row, MaskColumn::Mask));
     FolderListings listings(std::move(masks), kFolderReaders);
+    const Table& folders = batch_.Directories;
+    WalkRules rules;
+    rules.User = CurrentUser();
+    for (int row = 1; row < folders.RowCount(); ++row)
+        if (const std::string canonical = CanonicalFolderPath(folders.Cell(row, DirsColumn::Path)); !canonical.empty())
+            rules.ListedFolders.push_back(WithTrailingSeparator(canonical));
     FileCollection included;
     FileCollection excluded;
+    PassedOverFiles passedOver;
+    PassedOverFiles passedOverButExcluded;
     bool stopped = false;
-    const Table& folders = batch_.Directories;
     for (int row = 1; row < folders.RowCount() && !stopped; ++row) {
         const int depthLimit = DepthLimitOf(folders.Cell(row, DirsColumn::Depth));
-        const std::string folder = AddTrailingBackslash(ShortCell(folders.Cell(row, DirsColumn::Path)));
+        const std::string folder = WithTrailingSeparator(folders.Cell(row, DirsColumn::Path));
+        if (!FitsSystemPathLimit(folder)) {
+            passedOver.emplace(WithoutTrailingSeparator(folder), ToCodePage("未搜索: 文件夹路径超过系统允许的长度"));
+            continue;
+        }
         for (int mask = 1; mask < batch_.FileTypes.RowCount() && !stopped; ++mask)
-            stopped = SearchFolder(folder, ShortCell(batch_.FileTypes.Cell(mask, MaskColumn::Mask)), included,
-                                   depthLimit, progress.get(), listings);
+            stopped = SearchFolder(folder, batch_.FileTypes.Cell(mask, MaskColumn::Mask), included, depthLimit,
+                                   progress.get(), listings, rules, passedOver);
         if (stopped)
             break;
         for (int mask = 1; mask < batch_.ExcludeFileTypes.RowCount() && !stopped; ++mask)
-            stopped = SearchFolder(folder, ShortCell(batch_.ExcludeFileTypes.Cell(mask, MaskColumn::Mask)),
-                                   excluded, depthLimit, progress.get(), listings);
+            stopped = SearchFolder(folder, batch_.ExcludeFileTypes.Cell(mask, MaskColumn::Mask), excluded, depthLimit,
+                                   progress.get(), listings, rules, passedOverButExcluded);
     }
     progress.Finish();
 
     included.RemoveAll(excluded);
+    // A file the user left out is not reported as passed over.
+    passedOver_.clear();
+    for (const auto& [path, reason] : passedOver)
+        if (!passedOverButExcluded.count(path))
+            passedOver_.push_back({path, 0, 0, reason});
+    if (!passedOver_.empty() && !services_.IsUnattended())
+        services_.ShowInfo(PassedOverMessage(passedOver_));
+    for (const StatisticsRow& row : passedOver_)
+        services_.Report(row.FileName, row.Note);
     if (included.Empty()) {
         services_.ShowInfoAbout(FolderList(folders), ToCodePage("没有找到文件."));
         // Nothing was run, which a script must not take for a run that found nothing to change.
         if (services_.IsUnattended())
-            exitCode_ = 1;
+            exitCode_ = ExitCode::NotRun;
         return false;
     }
 
@@ -161,7 +196,7 @@ bool BatchEngine::CollectFiles(bool showList) {
 
 void BatchEngine::FailCheck(const std::string& message) {
     if (services_.IsUnattended()) {
-        exitCode_ = 1;
+        exitCode_ = ExitCode::NotRun;
         services_.Report(std::string(), message);
     } else {
         services_.ShowInfo(message);
@@ -186,8 +221,12 @@ void BatchEngine::RunBatch() {
     CleanUpInterruptedRuns();
     listedFolders_.clear();
     for (int row = 1; row < batch_.Directories.RowCount(); ++row)
-        listedFolders_.push_back(AddTrailingBackslash(ShortCell(batch_.Directories.Cell(row, DirsColumn::Path))));
+        listedFolders_.push_back(WithTrailingSeparator(batch_.Directories.Cell(row, DirsColumn::Path)));
     GridClear(statistics_);
+    // What the collection had to pass over heads the statistics: the run leaves those files as they are.
+    for (const StatisticsRow& row : passedOver_)
+        AppendStatisticsRow(statistics_, row);
+    state_.FilesLeft += static_cast<int>(passedOver_.size());
     commits_ = std::make_unique<CommitQueue>(kCommitWorkers);
 
     const bool unattended = services_.IsUnattended();
@@ -222,8 +261,8 @@ void BatchEngine::RunBatch() {
     SettleWrites();
     commits_.reset();
     // A run that left a file needing a change, or stopped, has not done what it was asked to.
-    if (unattended && exitCode_ == 0 && (state_.FilesLeft > 0 || state_.StopRequested))
-        exitCode_ = 2;
+    if (unattended && exitCode_ == ExitCode::Done && (state_.FilesLeft > 0 || state_.StopRequested))
+        exitCode_ = ExitCode::FilesLeft;
 
     if (unattended)
         services_.SetApplicationTitle(savedTitle);

@@ -69,6 +69,8 @@ private:
     Table fileList_;
     Table statistics_;
     std::vector<std::string> listedFolders_;
+    // The files the last collection had to pass over, with the reason: rows of the next run's statistics.
+    std::vector<StatisticsRow> passedOver_;
     std::unique_ptr<CommitQueue> commits_;
     bool runInProgress_ = false;
     int exitCode_ = 0;

@@ -1,7 +1,6 @@
 #include "BatchEngine.h"
 
-#include "BackupNaming.h"
-
+#include "FileQuestions.h"
 #include "LooksLikeText.h"
 #include "ModalAnswer.h"
 #include "ReplaceInBuffer.h"
@@ -21,12 +20,6 @@ namespace {
 
 constexpr std::size_t kOptionLettersLength = 255;
 
-const std::string Q = "\"";
-
-std::string Text(const char* utf8) {
-    return ToCodePage(utf8);
-}
-
 // A file needs its own size and, while a pair is applied, about as much again for the new contents;
 // anything larger than this share of the machine's memory is passed over as unreadable.
 std::uint64_t LargestReadableFile() {
@@ -40,20 +33,8 @@ std::uint64_t LargestReadableFile() {
     return largest;
 }
 
-std::string BinaryQuestion(const std::string& path) {
-    return Text("文件 ") + Q + path + Q + Text(" 看起来并不像个纯文本文件.") +
-           Text("修改二进制文件会导致不可预测的结果.\n\n") + Text("您真的要替换这个文件中的字符串吗?");
-}
-
-std::string BackupFailedQuestion(const std::string& path, const char* copiedTo, const std::string& target) {
-    return Text("备份失败!\n\n文件 ") + Q + path + Q + Text(copiedTo) + Q + target + Q + ". " +
-           Text("如果文件中的更改不是所要求的 ") + Text("那就很难以恢复到以前的状态.\n\n") +
-           Text("您真的要替换这个文件中的字符串吗?");
-}
-
-std::string ReadOnlyQuestion(const std::string& path) {
-    return Text("文件 ") + Q + path + Q + Text(" 不能打开来写入. 文件可能被 ") +
-           Text("标为只读, 或您没有足够的网络权限.\n\n") + Text("您真的要替换这个文件中的字符串吗?");
+std::string Text(const char* utf8) {
+    return ToCodePage(utf8);
 }
 
 // The notes of the statistics rows of files a run left as they are.
@@ -69,37 +50,6 @@ const char* const Busy = "正被本程序的另一个副本处理, 未修改";
 const char* const LinkOutside = "链接指向所列文件夹之外, 未跟随";
 const char* const NoMemory = "内存不足, 未修改";
 } // namespace LeftBecause
-
-std::string ChangedMeanwhileMessage(const std::string& path) {
-    return Text("文件 ") + Q + path + Q + Text(" 在读取之后被其他程序修改过. 为了不丢失那些修改, 这个文件没有被写入.");
-}
-
-std::string SaveFailureMessage(const std::string& path) {
-    return Text("发生意外错误, 在保存文件 ") + Q + path + Q + Text(". 请从备份中恢复 ") +
-           Text("该文件.\n\n") + Text("批处理被停止.");
-}
-
-// Puts one of the four-answer questions and applies the common answers: false when the file is to be
-// left alone. Yes to all clears the ask flag; cancel also stops the run.
-bool AskToGoOn(RunServices& services, RunState& state, bool& askFlag, const std::string& question,
-               const char* yesToAllCaption, bool pumpAfter) {
-    const int answer = services.AskContinue(question, Text("在这个文件进行替换"), Text(yesToAllCaption),
-                                            Text("跳过这个文件"), Text("全部取消"));
-    if (pumpAfter)
-        services.PumpMessages();
-    switch (answer) {
-    case AnswerYes:
-        return true;
-    case AnswerYesToAll:
-        askFlag = false;
-        return true;
-    case AnswerNo:
-        return false;
-    default:
-        state.StopRequested = true;
-        return false;
-    }
-}
 
 } // namespace
 
@@ -224,8 +174,7 @@ void BatchEngine::ProcessFile(const std::string& path) {
         if (options.SetArchiveAttribute)
             rewrite.Attributes->Archive = true;
         if (options.PreserveDateTime)
-            if (const auto dosTime = GetDosDateTime(path))
-                rewrite.ModificationTime = DosDateTimeToTime(*dosTime);
+            rewrite.ModificationTime = KeptModificationTime(path);
         WriteNewContents(path, std::move(file), std::move(buffer), rewrite, {path, occurrences, replacements, {}});
         return;
     }
@@ -327,39 +276,4 @@ void BatchEngine::ReportFailedWrite(const std::string& path, int statisticsRows)
         MarkLeft(statisticsRows, LeftBecause::SaveFailed);
     services_.ShowInfoAbout(path, SaveFailureMessage(path));
     state_.StopRequested = true;
-}
-
-bool BatchEngine::MakeBackup(const std::string& path) {
-    const BatchOptions& options = batch_.Options;
-    const std::string folder = FolderPart(path);
-    const std::string name = FileNamePart(path);
-    std::string target;
-    const char* copiedTo = nullptr;
-    bool copied = false;
-
-    switch (options.Backup) {
-    case BackupMode::None:
-        return true;
-    case BackupMode::CopyToSubfolder: {
-        const std::string chosen = ChooseBackupFolder(folder, options.BackupFolder, state_.BackupFoldersMade);
-        CreateFolderWithParents(chosen);
-        state_.BackupFoldersMade.insert(AsciiUpperCase(chosen));
-        target = chosen;
-        copiedTo = " 不能被复制到文件夹 ";
-        copied = CopyFileNoOverwrite(path, WithTrailingSeparator(chosen) + name);
-        break;
-    }
-    case BackupMode::CopyWithNewName: {
-        bool buildable = false;
-        target = ChooseBackupBeside(folder, name, options.BackupPrefix, options.BackupSuffix, buildable);
-        copiedTo = " 不能被复制到 ";
-        copied = buildable && CopyFileNoOverwrite(path, target);
-        break;
-    }
-    }
-
-    if (copied || !state_.AskBackupFailure)
-        return true;
-    return AskToGoOn(services_, state_, state_.AskBackupFailure, BackupFailedQuestion(path, copiedTo, target),
-                     "在所有文件进行替换", true);
 }

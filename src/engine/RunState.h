@@ -10,7 +10,8 @@ struct RunState {
     bool AskReadOnly = true;
     bool AskBackupFailure = true;
     bool AskEachReplace = true;
-    // Upper-cased paths of the backup folders chosen in this run.
+    // The exact paths of the backup folders chosen in this run (two folders that differ only in letter
+    // case are two folders).
     std::set<std::string> BackupFoldersMade;
     // Files that needed a change and were left as they are (a question's answer or rule, a failed backup
     // or save, a file changed by someone else, a stop): each also has a statistics row with a note.

@@ -58,7 +58,9 @@ std::optional<Place> PlaceBeneath(const std::string& root, const std::string& re
     if (!rootFd.Valid())
         return std::nullopt;
     const std::string folder = relative.find('/') == std::string::npos ? "." : FolderOfPath(relative);
-    Place place{OpenFolderBeneath(rootFd.Get(), folder), folder == "." ? root : WithoutTrailingSlashes(root) + "/" + folder,
+    UniqueFd folderFd = folder == "." ? UniqueFd(::openat(rootFd.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+                                      : OpenBeneath(rootFd.Get(), folder, O_RDONLY | O_DIRECTORY);
+    Place place{std::move(folderFd), folder == "." ? root : WithoutTrailingSlashes(root) + "/" + folder,
                 std::string(LastPathPart(relative))};
     if (!place.Folder.Valid() || place.Name.empty() || place.Name == "." || place.Name == "..")
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "engine/ModalAnswer.h"
 #include "platform/CodePage.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
@@ -296,6 +297,84 @@ TEST_F(RunBatchTest, ASecondCommandDuringARunIsRefused) {
     engine.FindAndReplaceMnuClick();
     EXPECT_EQ(Rewritten(), 5);
     EXPECT_EQ(services.CallCount("HideWizard"), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// Whole runs over one folder, again and again, as a user repeats a batch.
+class RepeatedRunTest : public EngineTest {
+protected:
+    RepeatedRunTest() : root(fs::canonical(folder.Path()).string()) {
+        WriteFile(root + "/a.txt", "version 1");
+        AddFolderAll(root);
+        AddMask("*");
+        AddPair("version", "version x");
+        batch.Options.PromptEachReplace = false;
+        batch.Options.ShowFileList = false;
+        batch.Options.ShowFinalStats = false;
+    }
+
+    void RunTimes(int times) {
+        for (int k = 0; k < times; ++k)
+            engine.FindAndReplaceMnuClick();
+    }
+
+    std::vector<std::string> Tree() const {
+        std::vector<std::string> paths;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            paths.push_back(fs::relative(entry.path(), root).string());
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    }
+
+    const std::string root;
+};
+
+TEST_F(RepeatedRunTest, BackupFoldersOfEarlierRunsAreNeverCollected) {
+    // A folder of the user's that happens to bear the name is searched as any other.
+    WriteFile(root + "/BACKUP/mine.txt", "version 0");
+    RunTimes(1);
+    // What lies in a backup folder of the program's is left alone, whoever put it there.
+    WriteFile(root + "/BACKUP001/stray.txt", "version s");
+    RunTimes(2);
+    EXPECT_EQ(ReadFile(root + "/BACKUP001/stray.txt"), "version s");
+    EXPECT_EQ(ReadFile(root + "/a.txt"), "version x x x 1");
+    EXPECT_EQ(ReadFile(root + "/BACKUP/mine.txt"), "version x x x 0");
+    EXPECT_EQ(ReadFile(root + "/BACKUP001/a.txt"), "version 1");
+    EXPECT_EQ(ReadFile(root + "/BACKUP002/a.txt"), "version x 1");
+    EXPECT_EQ(ReadFile(root + "/BACKUP003/a.txt"), "version x x 1");
+    EXPECT_EQ(ReadFile(root + "/BACKUP/BACKUP/mine.txt"), "version 0");
+    EXPECT_EQ(Tree(), (std::vector<std::string>{"BACKUP", "BACKUP/BACKUP", "BACKUP/BACKUP/mine.txt", "BACKUP/BACKUP001",
+                                                "BACKUP/BACKUP001/mine.txt", "BACKUP/BACKUP002",
+                                                "BACKUP/BACKUP002/mine.txt", "BACKUP/mine.txt", "BACKUP001",
+                                                "BACKUP001/a.txt", "BACKUP001/stray.txt", "BACKUP002", "BACKUP002/a.txt", "BACKUP003",
+                                                "BACKUP003/a.txt", "a.txt"}));
+}
+
+TEST_F(RepeatedRunTest, BackupCopiesBesideTheFileAreNeverCollected) {
+    batch.Options.Backup = BackupMode::CopyWithNewName;
+    RunTimes(2);
+    EXPECT_EQ(ReadFile(root + "/a.txt"), "version x x 1");
+    EXPECT_EQ(ReadFile(root + "/~a.txt"), "version 1");
+    EXPECT_EQ(ReadFile(root + "/~a.txt001"), "version x 1");
+    EXPECT_EQ(Tree(), (std::vector<std::string>{"a.txt", "~a.txt", "~a.txt001"}));
+}
+
+TEST_F(RepeatedRunTest, BackupFoldersWhosePathsDifferOnlyInLetterCaseAreTwo) {
+    fs::remove(root + "/a.txt");
+    WriteFile(root + "/A/x.txt", "version A");
+    WriteFile(root + "/a/x.txt", "version a");
+    WriteFile(root + "/a/BACKUP/x.txt", "an earlier copy");
+    GridClear(batch.Directories);
+    AddFolder(root + "/A", ToCodePage("无"));
+    AddFolder(root + "/a", ToCodePage("无"));
+    RunTimes(1);
+    EXPECT_EQ(services.CallCount("AskContinue"), 0u);
+    EXPECT_EQ(ReadFile(root + "/A/BACKUP/x.txt"), "version A");
+    EXPECT_EQ(ReadFile(root + "/a/BACKUP001/x.txt"), "version a");
+    EXPECT_EQ(ReadFile(root + "/a/BACKUP/x.txt"), "an earlier copy");
 }
 
 } // namespace
