@@ -218,6 +218,14 @@ void BatchEngine::RunBatch() {
     }
 
     state_.Reset(batch_.Options.PromptEachReplace);
+    // Without a record of its rewrites that only this user can change, nothing may be rewritten.
+    if (std::string recordFolder; !RewriteRecordUsable(recordFolder)) {
+        services_.ShowInfoAbout(recordFolder, ToCodePage("不能在文件夹 \"") + recordFolder +
+                                                  ToCodePage("\" 中保存改写记录 (它必须属于当前用户, 且不能被其他用户修改). 没有修改任何文件."));
+        if (services_.IsUnattended())
+            exitCode_ = ExitCode::NotRun;
+        return;
+    }
     CleanUpInterruptedRuns();
     listedFolders_.clear();
     for (int row = 1; row < batch_.Directories.RowCount(); ++row)

@@ -1,5 +1,6 @@
 #include "InterruptedRewrites.h"
 
+#include "NativePath.h"
 #include "RewriteRecord.h"
 
 std::vector<InterruptedWrite> CleanUpInterruptedRewrites() {
@@ -7,4 +8,9 @@ std::vector<InterruptedWrite> CleanUpInterruptedRewrites() {
     for (const KeptOldContents& item : RecoverInterruptedRewrites())
         kept.push_back({item.File, item.KeptAs});
     return kept;
+}
+
+bool RewriteRecordUsable(std::string& folder) {
+    folder = NameFromDisk(WantedRecordFolder());
+    return !RecordFolder().empty();
 }

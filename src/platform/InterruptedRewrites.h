@@ -10,3 +10,7 @@ struct InterruptedWrite {
     std::string OldContentsKeptAs;
 };
 std::vector<InterruptedWrite> CleanUpInterruptedRewrites();
+
+// Whether this user's record of rewrites can be kept (in a folder no other user can change); without
+// it nothing may be rewritten. `folder` (code page) tells where it is or was wanted.
+bool RewriteRecordUsable(std::string& folder);

@@ -164,6 +164,18 @@ bool StillAsRead(const OpenedFile& file) {
            now.st_ctim.tv_sec == read.st_ctim.tv_sec && now.st_ctim.tv_nsec == read.st_ctim.tv_nsec;
 }
 
+bool AcceptOwnMetadataChange(OpenedFile& file) {
+    struct stat now {};
+    const struct stat& read = file.AtRead;
+    if (!file.File.Valid() || ::fstat(file.File.Get(), &now) != 0 || now.st_dev != read.st_dev ||
+        now.st_ino != read.st_ino || now.st_size != read.st_size || now.st_mtim.tv_sec != read.st_mtim.tv_sec ||
+        now.st_mtim.tv_nsec != read.st_mtim.tv_nsec)
+        return false;
+    // The link count stays as read: a link of our own must not turn the rewrite into a write in place.
+    file.AtRead.st_ctim = now.st_ctim;
+    return true;
+}
+
 FileAttributes AttributesOf(const OpenedFile& file) {
     FileAttributes attributes;
     const struct stat& status = file.AtRead;

@@ -46,6 +46,12 @@ ReadResult ReadOpenedFile(OpenedFile& file, std::string& contents, std::uint64_t
 // modification and change times to the nanosecond.
 bool StillAsRead(const OpenedFile& file);
 
+// After the program itself changed only the file's metadata since the read (a hard link to it made for a
+// backup, say, which changes its change time and link count), what the file was when read is taken to be
+// what it is now, provided its contents cannot have changed: the same device, inode, size and
+// modification time. False (and nothing taken) otherwise.
+bool AcceptOwnMetadataChange(OpenedFile& file);
+
 // The attributes of the opened file (not of whatever its path leads to now).
 FileAttributes AttributesOf(const OpenedFile& file);
 

@@ -409,13 +409,17 @@ UniqueFd OpenRecordedFolder(const RecordedPlace& place) {
     return folder;
 }
 
-std::string RecordFolder() {
+std::string WantedRecordFolder() {
     const std::string home = StateHome();
-    if (home.empty()) {
+    return home.empty() ? std::string() : home + "/sorvane/pending";
+}
+
+std::string RecordFolder() {
+    const std::string folder = WantedRecordFolder();
+    if (folder.empty()) {
         errno = ENOENT;
         return {};
     }
-    const std::string folder = home + "/sorvane/pending";
     if (!OpenTrustedFolder(folder, 2).Valid())
         return {};
     return folder;

@@ -67,3 +67,5 @@ std::vector<KeptOldContents> RecoverInterruptedRewrites();
 
 // The folder of records, made on first use; empty when it cannot be made safe (errno).
 std::string RecordFolder();
+// Where the record would be kept, whether or not it can be.
+std::string WantedRecordFolder();

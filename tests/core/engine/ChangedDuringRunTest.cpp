@@ -151,4 +151,22 @@ TEST_F(ChangedDuringRunTest, AFileLeftAtAQuestionCountsNoReplacement) {
     EXPECT_EQ(engine.State().FilesLeft, 1);
 }
 
+// A state folder that another user could change cannot hold the record of rewrites: the run says so
+// and rewrites nothing.
+TEST_F(ChangedDuringRunTest, NothingIsRewrittenWithoutAPrivateRecord) {
+    batch.Options.PromptEachReplace = false;
+    WriteFile(folder / "a.txt", "cat\n");
+    const std::string open = folder / "open";
+    fs::create_directories(open);
+    ::chmod(open.c_str(), 0777);
+    const std::string saved = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
+    ::setenv("XDG_STATE_HOME", (open + "/state").c_str(), 1);
+    engine.FindAndReplaceMnuClick();
+    ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
+    EXPECT_EQ(ReadFile(folder / "a.txt"), "cat\n");
+    ASSERT_EQ(InfoTexts().size(), 1u);
+    EXPECT_NE(InfoTexts()[0].find(open + "/state/sorvane/pending"), std::string::npos);
+}
+
 } // namespace
+

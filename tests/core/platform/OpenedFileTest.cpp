@@ -97,4 +97,31 @@ TEST(OpenFileBeneath, WaitsForTheLockOfAnotherCopyAndThenLeavesTheFile) {
     ::close(ready[1]);
 }
 
+// A link the program makes itself (a backup by hard link) is not taken for someone else's change; an
+// append is, whatever was accepted before it.
+TEST(OpenFileBeneath, AcceptsItsOwnLinkButNotAChangedContents) {
+    TemporaryFolder folder;
+    const std::string file = folder.Path("f.txt");
+    WriteBytes(file, "contents");
+    OpenedFile opened;
+    ASSERT_EQ(OpenFileBeneath(folder.Path(), file, {folder.Path()}, opened), OpenOutcome::Opened);
+    std::string contents;
+    ASSERT_EQ(ReadOpenedFile(opened, contents), ReadResult::Ok);
+    ::usleep(20000); // a later change time
+    ASSERT_EQ(::link(file.c_str(), folder.Path("backup.txt").c_str()), 0);
+    EXPECT_FALSE(StillAsRead(opened));
+    EXPECT_TRUE(AcceptOwnMetadataChange(opened));
+    EXPECT_TRUE(StillAsRead(opened));
+    EXPECT_EQ(RewriteOpenedFile(opened, "new", {}), RewriteOutcome::Done);
+    EXPECT_EQ(ReadBytes(folder.Path("backup.txt")), "contents");
+
+    OpenedFile again;
+    ASSERT_EQ(OpenFileBeneath(folder.Path(), file, {folder.Path()}, again), OpenOutcome::Opened);
+    ASSERT_EQ(ReadOpenedFile(again, contents), ReadResult::Ok);
+    WriteBytes(file, "newer, by someone else");
+    EXPECT_FALSE(AcceptOwnMetadataChange(again));
+    EXPECT_EQ(RewriteOpenedFile(again, "ours", {}), RewriteOutcome::ChangedMeanwhile);
+    EXPECT_EQ(ReadBytes(file), "newer, by someone else");
+}
+
 } // namespace
