@@ -26,8 +26,9 @@ std::string ChooseBackupFolder(const std::string& folder, const std::string& fol
     return chosen;
 }
 
-std::string ChooseBackupBeside(const std::string& folder, const std::string& name, const std::string& prefixOption,
-                               const std::string& suffixOption, bool& buildable) {
+std::string ChooseBackupBeside(const std::string& folder, const std::string& name,
+                               const std::string& prefixOption, const std::string& suffixOption,
+                               bool& buildable) {
     const std::string prefix = TrimBlanks(prefixOption);
     const std::string suffix = TrimBlanks(suffixOption);
     const std::string base = folder + prefix + name + suffix;

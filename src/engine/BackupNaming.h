@@ -14,5 +14,6 @@ std::string ChooseBackupFolder(const std::string& folder, const std::string& fol
 // The copy beside the file: prefix, name and suffix, numbered "001", ... while the name is taken.
 // `buildable` is false when the prefix or suffix holds a separator: that would put the copy into
 // another folder, and counts as a failed backup.
-std::string ChooseBackupBeside(const std::string& folder, const std::string& name, const std::string& prefixOption,
-                               const std::string& suffixOption, bool& buildable);
+std::string ChooseBackupBeside(const std::string& folder, const std::string& name,
+                               const std::string& prefixOption, const std::string& suffixOption,
+                               bool& buildable);

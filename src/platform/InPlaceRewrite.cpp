@@ -23,7 +23,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 UniqueFd OpenForWritingInPlace(int folderFd, const std::string& name, const struct stat& expected) {
     const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     UniqueFd fd(::openat(folderFd, name.c_str(), flags));
-    if (!fd.Valid() && errno == EACCES && expected.st_uid == ::geteuid() && (expected.st_mode & S_IWUSR) == 0) {
+    if (!fd.Valid() && errno == EACCES && expected.st_uid == ::geteuid() &&
+        (expected.st_mode & S_IWUSR) == 0) {
         const mode_t mode = expected.st_mode & 07777;
         if (::fchmodat(folderFd, name.c_str(), mode | S_IWUSR, 0) == 0) {
             fd = UniqueFd(::openat(folderFd, name.c_str(), flags));
@@ -65,8 +66,9 @@ bool PutBackContents(int fd, int oldCopyFd, const struct stat& before) {
 }
 
 bool HadArchiveAttribute(const std::vector<ExtendedAttribute>& attributes) {
-    return std::any_of(attributes.begin(), attributes.end(),
-                       [](const ExtendedAttribute& attribute) { return attribute.Name == kArchiveAttributeName; });
+    return std::any_of(attributes.begin(), attributes.end(), [](const ExtendedAttribute& attribute) {
+        return attribute.Name == kArchiveAttributeName;
+    });
 }
 
 RecordedPlace PlaceOf(const RewriteTarget& target, const std::string& name) {
@@ -96,8 +98,8 @@ std::optional<TemporaryFile> FlushedCopy(const RewriteTarget& target, std::strin
 bool LeftByACutShortWrite(const std::string& file, const std::string& before, const std::string& after) {
     if (file == before || file == after)
         return true;
-    const std::size_t prefix =
-        static_cast<std::size_t>(std::mismatch(file.begin(), file.end(), after.begin(), after.end()).first - file.begin());
+    const std::size_t prefix = static_cast<std::size_t>(
+        std::mismatch(file.begin(), file.end(), after.begin(), after.end()).first - file.begin());
     if (file.size() == before.size()) {
         std::size_t tail = file.size();
         while (tail > 0 && file[tail - 1] == before[tail - 1])
@@ -129,7 +131,8 @@ UniqueFd OpenRecordedCopy(int folderFd, const RecordedPlace& place, const struct
     UniqueFd fd(::openat(folderFd, place.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat now {};
     if (!fd.Valid() || ::fstat(fd.Get(), &now) != 0 || !S_ISREG(now.st_mode) || !SameFile(now, recorded) ||
-        now.st_uid != ::geteuid() || now.st_nlink != 1 || (now.st_mode & 077) != 0 || now.st_size != recorded.st_size)
+        now.st_uid != ::geteuid() || now.st_nlink != 1 || (now.st_mode & 077) != 0 ||
+        now.st_size != recorded.st_size)
         return UniqueFd();
     return fd;
 }
@@ -145,8 +148,8 @@ bool LockWithin(int fd, std::chrono::milliseconds wait) {
 }
 
 // Gives the old contents a name of their own beside the file, for its owner to find.
-std::optional<std::string> KeepAside(int folderFd, const RecordedPlace& copy, int copyFd, const std::string& name,
-                                     const struct stat& before) {
+std::optional<std::string> KeepAside(int folderFd, const RecordedPlace& copy, int copyFd,
+                                     const std::string& name, const struct stat& before) {
     ::fchown(copyFd, before.st_uid, before.st_gid);
     ::fchmod(copyFd, before.st_mode & 0777);
     const std::string base = name.substr(0, NAME_MAX - 32) + ".interrupted-write-old";
@@ -164,7 +167,8 @@ std::optional<std::string> KeepAside(int folderFd, const RecordedPlace& copy, in
 
 } // namespace
 
-bool RewriteInPlaceWithJournal(const RewritePlan& plan, std::string_view contents, const RewriteOptions& options) {
+bool RewriteInPlaceWithJournal(const RewritePlan& plan, std::string_view contents,
+                               const RewriteOptions& options) {
     const RewriteTarget& target = plan.Target;
     const int folderFd = target.FolderFd;
     if (!StillInPlace(target))
@@ -196,8 +200,9 @@ bool RewriteInPlaceWithJournal(const RewritePlan& plan, std::string_view content
     // The copy was read from the file, so it must still be the file that was read (our own lifting of a
     // read-only mode aside, which changes only its change time).
     const struct stat& read = target.Status;
-    if (!FlushToDisk(folderFd) || ::fstat(file.Get(), &journal.Before) != 0 || !SameFile(journal.Before, read) ||
-        journal.Before.st_size != read.st_size || journal.Before.st_mtim.tv_sec != read.st_mtim.tv_sec ||
+    if (!FlushToDisk(folderFd) || ::fstat(file.Get(), &journal.Before) != 0 ||
+        !SameFile(journal.Before, read) || journal.Before.st_size != read.st_size ||
+        journal.Before.st_mtim.tv_sec != read.st_mtim.tv_sec ||
         journal.Before.st_mtim.tv_nsec != read.st_mtim.tv_nsec) {
         const int error = errno;
         removeCopies();
@@ -252,7 +257,8 @@ bool RewriteInPlaceWithJournal(const RewritePlan& plan, std::string_view content
                 written = false;
         }
     }
-    written = written && SetModeAndTimes(file.Get(), original, mode, options.ModificationTime ? times : nullptr) &&
+    written = written &&
+              SetModeAndTimes(file.Get(), original, mode, options.ModificationTime ? times : nullptr) &&
               FlushToDisk(file.Get());
     if (!written)
         return undo();
@@ -280,7 +286,8 @@ JournalOutcome RecoverWriteInPlace(const JournalEntry& journal) {
         FlushToDisk(folder.Get());
     };
     auto keepAside = [&] {
-        outcome.Kept = KeepAside(folder.Get(), journal.OldCopy, oldCopy.Get(), journal.File.Name, journal.Before);
+        outcome.Kept =
+            KeepAside(folder.Get(), journal.OldCopy, oldCopy.Get(), journal.File.Name, journal.Before);
         if (newCopy.Valid())
             ::unlinkat(folder.Get(), journal.NewCopy.Name.c_str(), 0);
         return outcome;
@@ -288,8 +295,8 @@ JournalOutcome RecoverWriteInPlace(const JournalEntry& journal) {
 
     const struct stat& before = journal.Before;
     struct stat now {};
-    if (::fstatat(folder.Get(), journal.File.Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(now.st_mode) ||
-        !SameFile(now, before))
+    if (::fstatat(folder.Get(), journal.File.Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(now.st_mode) || !SameFile(now, before))
         return keepAside(); // replaced by another file since
     UniqueFd file = OpenForWritingInPlace(folder.Get(), journal.File.Name, now);
     if (!file.Valid())
@@ -305,10 +312,12 @@ JournalOutcome RecoverWriteInPlace(const JournalEntry& journal) {
         return outcome;
     }
     std::string contents, oldContents, newContents;
-    const bool changedAfter = now.st_ctim.tv_sec > before.st_ctim.tv_sec ||
-                              (now.st_ctim.tv_sec == before.st_ctim.tv_sec && now.st_ctim.tv_nsec >= before.st_ctim.tv_nsec);
-    if (!changedAfter || !newCopy.Valid() || !ReadAllOf(file.Get(), contents) || !ReadAllOf(oldCopy.Get(), oldContents) ||
-        !ReadAllOf(newCopy.Get(), newContents) || !LeftByACutShortWrite(contents, oldContents, newContents))
+    const bool changedAfter =
+        now.st_ctim.tv_sec > before.st_ctim.tv_sec ||
+        (now.st_ctim.tv_sec == before.st_ctim.tv_sec && now.st_ctim.tv_nsec >= before.st_ctim.tv_nsec);
+    if (!changedAfter || !newCopy.Valid() || !ReadAllOf(file.Get(), contents) ||
+        !ReadAllOf(oldCopy.Get(), oldContents) || !ReadAllOf(newCopy.Get(), newContents) ||
+        !LeftByACutShortWrite(contents, oldContents, newContents))
         return keepAside();
     if (!PutBackContents(file.Get(), oldCopy.Get(), before))
         return keepAside();

@@ -58,8 +58,9 @@ std::optional<Place> PlaceBeneath(const std::string& root, const std::string& re
     if (!rootFd.Valid())
         return std::nullopt;
     const std::string folder = relative.find('/') == std::string::npos ? "." : FolderOfPath(relative);
-    UniqueFd folderFd = folder == "." ? UniqueFd(::openat(rootFd.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-                                      : OpenBeneath(rootFd.Get(), folder, O_RDONLY | O_DIRECTORY);
+    UniqueFd folderFd = folder == "."
+                            ? UniqueFd(::openat(rootFd.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+                            : OpenBeneath(rootFd.Get(), folder, O_RDONLY | O_DIRECTORY);
     Place place{std::move(folderFd), folder == "." ? root : WithoutTrailingSlashes(root) + "/" + folder,
                 std::string(LastPathPart(relative))};
     if (!place.Folder.Valid() || place.Name.empty() || place.Name == "." || place.Name == "..")
@@ -89,8 +90,8 @@ std::optional<Place> LinkTarget(int folderFd, const std::string& linkPath, const
         refusal = OpenOutcome::LinkLeadsOutside;
         return std::nullopt;
     }
-    Place place{UniqueFd(::open(FolderOfPath(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), FolderOfPath(target),
-                std::string(LastPathPart(target))};
+    Place place{UniqueFd(::open(FolderOfPath(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+                FolderOfPath(target), std::string(LastPathPart(target))};
     if (!place.Folder.Valid())
         return std::nullopt;
     return place;
@@ -108,8 +109,8 @@ bool LockWithin(int fd, int waitMs) {
 
 } // namespace
 
-OpenOutcome OpenFileBeneath(const std::string& under, const std::string& path, const std::vector<std::string>& listed,
-                            OpenedFile& file, int lockWaitMs) {
+OpenOutcome OpenFileBeneath(const std::string& under, const std::string& path,
+                            const std::vector<std::string>& listed, OpenedFile& file, int lockWaitMs) {
     file = OpenedFile();
     const std::string root = WithoutTrailingSlashes(NativePath(under));
     const std::string native = NativePath(path);
@@ -125,7 +126,8 @@ OpenOutcome OpenFileBeneath(const std::string& under, const std::string& path, c
         return OpenOutcome::Failed;
     if (S_ISLNK(entry.st_mode)) {
         OpenOutcome refusal = OpenOutcome::Failed;
-        place = LinkTarget(place->Folder.Get(), place->FolderPath + "/" + place->Name, place->Name, listed, refusal);
+        place = LinkTarget(place->Folder.Get(), place->FolderPath + "/" + place->Name, place->Name, listed,
+                           refusal);
         if (!place)
             return refusal;
     }
@@ -138,7 +140,8 @@ OpenOutcome OpenFileBeneath(const std::string& under, const std::string& path, c
             return OpenOutcome::Failed;
         if (!LockWithin(fd.Get(), lockWaitMs))
             return OpenOutcome::Busy;
-        struct stat opened {}, named {};
+        struct stat opened {
+        }, named{};
         if (::fstat(fd.Get(), &opened) != 0)
             return OpenOutcome::Failed;
         if (::fstatat(place->Folder.Get(), place->Name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -156,7 +159,8 @@ OpenOutcome OpenFileBeneath(const std::string& under, const std::string& path, c
 
 bool StillAsRead(const OpenedFile& file) {
     struct stat now {};
-    if (!file.Folder.Valid() || ::fstatat(file.Folder.Get(), file.Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+    if (!file.Folder.Valid() ||
+        ::fstatat(file.Folder.Get(), file.Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     const struct stat& read = file.AtRead;
     return now.st_dev == read.st_dev && now.st_ino == read.st_ino && now.st_size == read.st_size &&
@@ -168,8 +172,8 @@ bool AcceptOwnMetadataChange(OpenedFile& file) {
     struct stat now {};
     const struct stat& read = file.AtRead;
     if (!file.File.Valid() || ::fstat(file.File.Get(), &now) != 0 || now.st_dev != read.st_dev ||
-        now.st_ino != read.st_ino || now.st_size != read.st_size || now.st_mtim.tv_sec != read.st_mtim.tv_sec ||
-        now.st_mtim.tv_nsec != read.st_mtim.tv_nsec)
+        now.st_ino != read.st_ino || now.st_size != read.st_size ||
+        now.st_mtim.tv_sec != read.st_mtim.tv_sec || now.st_mtim.tv_nsec != read.st_mtim.tv_nsec)
         return false;
     // The link count stays as read: a link of our own must not turn the rewrite into a write in place.
     file.AtRead.st_ctim = now.st_ctim;

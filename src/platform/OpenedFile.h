@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FileDescriptor.h"
 #include "FileAttributes.h"
+#include "FileDescriptor.h"
 #include "ReadWholeFile.h"
 #include "SafeRewrite.h"
 
@@ -19,7 +19,7 @@ struct OpenedFile {
     std::string FolderPath; // on disk
     std::string Name;       // on disk
     UniqueFd File;
-    struct stat AtRead {};  // from the open file, after the read
+    struct stat AtRead {}; // from the open file, after the read
 };
 
 enum class OpenOutcome {
@@ -36,8 +36,8 @@ enum class OpenOutcome {
 // there without following a link to a folder (so a folder swapped for a link is never entered). A link
 // as the last component is followed when it belongs to the user running the program or its target lies
 // beneath one of `listed`; its target is then what is opened. Waits up to `lockWaitMs` for the lock.
-OpenOutcome OpenFileBeneath(const std::string& under, const std::string& path, const std::vector<std::string>& listed,
-                            OpenedFile& file, int lockWaitMs = 5000);
+OpenOutcome OpenFileBeneath(const std::string& under, const std::string& path,
+                            const std::vector<std::string>& listed, OpenedFile& file, int lockWaitMs = 5000);
 
 // Reads the opened file whole, as ReadWholeFile does, and notes what it was when read.
 ReadResult ReadOpenedFile(OpenedFile& file, std::string& contents, std::uint64_t maxBytes = UINT64_MAX);
@@ -64,4 +64,5 @@ enum class RewriteOutcome {
 
 // Replaces the opened file's contents by the safe protocol (see RewriteFileSafely), in the folder it was
 // found in, after checking just before the rename or the write in place that it is still as read.
-RewriteOutcome RewriteOpenedFile(const OpenedFile& file, std::string_view contents, const RewriteOptions& options);
+RewriteOutcome RewriteOpenedFile(const OpenedFile& file, std::string_view contents,
+                                 const RewriteOptions& options);

@@ -20,8 +20,8 @@ PreparedRewrite::~PreparedRewrite() {
         RemoveTemporaryFile(state_->Plan.Target.FolderFd, state_->File);
 }
 
-PrepareOutcome PrepareRewrite(const OpenedFile& file, std::string_view contents, const RewriteOptions& options,
-                              PreparedRewrite& prepared) {
+PrepareOutcome PrepareRewrite(const OpenedFile& file, std::string_view contents,
+                              const RewriteOptions& options, PreparedRewrite& prepared) {
     prepared = PreparedRewrite();
     auto plan = PlanRewrite(file);
     if (!plan)
@@ -31,8 +31,8 @@ PrepareOutcome PrepareRewrite(const OpenedFile& file, std::string_view contents,
     auto temporary = PrepareByRename(*plan, contents, options);
     if (!temporary)
         return PrepareOutcome::Failed;
-    prepared.state_ =
-        std::make_unique<PreparedRewrite::State>(PreparedRewrite::State{std::move(*plan), std::move(*temporary)});
+    prepared.state_ = std::make_unique<PreparedRewrite::State>(
+        PreparedRewrite::State{std::move(*plan), std::move(*temporary)});
     return PrepareOutcome::Ready;
 }
 

@@ -13,7 +13,8 @@ std::optional<TemporaryFile> PrepareByRename(const RewritePlan& plan, std::strin
                                              const RewriteOptions& options) {
     const RewriteTarget& target = plan.Target;
     // Owner-only until the metadata is set; a new file is made as any new file of ours would be.
-    auto temporary = CreateTemporaryFile(target.FolderFd, target.Folder, target.Name, target.Exists ? 0600 : 0666);
+    auto temporary =
+        CreateTemporaryFile(target.FolderFd, target.Folder, target.Name, target.Exists ? 0600 : 0666);
     if (!temporary)
         return std::nullopt;
     const int fd = temporary->Fd.Get();
@@ -24,7 +25,8 @@ std::optional<TemporaryFile> PrepareByRename(const RewritePlan& plan, std::strin
         CarryOver carry;
         carry.Original = &target.Status;
         carry.Attributes = &plan.Attributes;
-        carry.Mode = options.Attributes ? ModeForAttributes(*options.Attributes) : target.Status.st_mode & 07777;
+        carry.Mode =
+            options.Attributes ? ModeForAttributes(*options.Attributes) : target.Status.st_mode & 07777;
         if (options.Attributes)
             carry.Archive = options.Attributes->Archive;
         ok = CarryOverMetadata(fd, carry);

@@ -124,8 +124,8 @@ bool FromHex(std::string_view text, std::string& bytes) {
 }
 
 std::string PlaceFields(const RecordedPlace& place) {
-    return std::to_string(place.FolderDevice) + " " + std::to_string(place.FolderInode) + " " + Hex(place.FolderPath) +
-           " " + Hex(place.Name);
+    return std::to_string(place.FolderDevice) + " " + std::to_string(place.FolderInode) + " " +
+           Hex(place.FolderPath) + " " + Hex(place.Name);
 }
 
 std::string StatusFields(const struct stat& status) {
@@ -134,7 +134,8 @@ std::string StatusFields(const struct stat& status) {
          {static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino),
           static_cast<unsigned long long>(status.st_uid), static_cast<unsigned long long>(status.st_gid),
           static_cast<unsigned long long>(status.st_mode), static_cast<unsigned long long>(status.st_size),
-          static_cast<unsigned long long>(status.st_nlink), static_cast<unsigned long long>(status.st_atim.tv_sec),
+          static_cast<unsigned long long>(status.st_nlink),
+          static_cast<unsigned long long>(status.st_atim.tv_sec),
           static_cast<unsigned long long>(status.st_atim.tv_nsec),
           static_cast<unsigned long long>(status.st_mtim.tv_sec),
           static_cast<unsigned long long>(status.st_mtim.tv_nsec),
@@ -278,8 +279,8 @@ private:
                 byte = static_cast<unsigned char>(std::rand());
         const std::string name = std::string(kRecordPrefix) + std::to_string(::getpid()) + "-" +
                                  Hex(std::string_view(reinterpret_cast<const char*>(random), sizeof random));
-        UniqueFd fd(::openat(folder.Get(), name.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                             0600));
+        UniqueFd fd(::openat(folder.Get(), name.c_str(),
+                             O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd.Valid())
             return false;
         if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 || !FlushToDisk(folder.Get())) {
@@ -323,7 +324,8 @@ unsigned long long BirthTime(int folderFd, const char* name, int flags) {
     if (::statx(folderFd, name, flags | AT_STATX_SYNC_AS_STAT, STATX_BTIME, &status) != 0 ||
         (status.stx_mask & STATX_BTIME) == 0)
         return 0;
-    return static_cast<unsigned long long>(status.stx_btime.tv_sec) * 1000000000ull + status.stx_btime.tv_nsec;
+    return static_cast<unsigned long long>(status.stx_btime.tv_sec) * 1000000000ull +
+           status.stx_btime.tv_nsec;
 }
 
 struct ReadRecord {
@@ -355,7 +357,8 @@ ReadRecord ParseRecord(int fd) {
             continue;
         if (kind == 'T') {
             TemporaryEntry temporary;
-            if (fields.Place(temporary.Place) && fields.Status(temporary.Status) && fields.Number(temporary.Born))
+            if (fields.Place(temporary.Place) && fields.Status(temporary.Status) &&
+                fields.Number(temporary.Born))
                 record.Temporaries[entry] = temporary;
         } else if (kind == 'N') {
             TemporaryEntry temporary;
@@ -364,9 +367,9 @@ ReadRecord ParseRecord(int fd) {
                 record.Temporaries[entry] = temporary;
         } else if (kind == 'J') {
             JournalEntry journal;
-            if (fields.Place(journal.File) && fields.Status(journal.Before) && fields.Place(journal.OldCopy) &&
-                fields.Status(journal.OldCopyStatus) && fields.Place(journal.NewCopy) &&
-                fields.Status(journal.NewCopyStatus))
+            if (fields.Place(journal.File) && fields.Status(journal.Before) &&
+                fields.Place(journal.OldCopy) && fields.Status(journal.OldCopyStatus) &&
+                fields.Place(journal.NewCopy) && fields.Status(journal.NewCopyStatus))
                 record.Journals[entry] = journal;
         } else if (kind == 'C') {
             closed.insert(entry);
@@ -388,9 +391,10 @@ void RemoveRecordedTemporary(const TemporaryEntry& temporary) {
         return;
     if (!S_ISREG(now.st_mode) || now.st_uid != ::geteuid() || now.st_nlink != 1)
         return;
-    if (temporary.NameOnly ? now.st_size != 0
-                           : (now.st_dev != temporary.Status.st_dev || now.st_ino != temporary.Status.st_ino ||
-                              temporary.Status.st_uid != ::geteuid()))
+    if (temporary.NameOnly
+            ? now.st_size != 0
+            : (now.st_dev != temporary.Status.st_dev || now.st_ino != temporary.Status.st_ino ||
+               temporary.Status.st_uid != ::geteuid()))
         return;
     if (!temporary.NameOnly && temporary.Born != 0 &&
         BirthTime(folder.Get(), temporary.Place.Name.c_str(), AT_SYMLINK_NOFOLLOW) != temporary.Born)
@@ -426,8 +430,9 @@ std::string RecordFolder() {
 }
 
 std::uint64_t RecordTemporaryFile(const RecordedPlace& place, int fd, const struct stat& file) {
-    return Record().Append("T", PlaceFields(place) + StatusFields(file) + " " + std::to_string(BirthTime(fd, "", AT_EMPTY_PATH)),
-                           true);
+    return Record().Append(
+        "T", PlaceFields(place) + StatusFields(file) + " " + std::to_string(BirthTime(fd, "", AT_EMPTY_PATH)),
+        true);
 }
 
 std::uint64_t RecordTemporaryName(const RecordedPlace& place) {
@@ -436,9 +441,9 @@ std::uint64_t RecordTemporaryName(const RecordedPlace& place) {
 
 std::uint64_t RecordJournal(const JournalEntry& journal) {
     return Record().Append("J",
-                           PlaceFields(journal.File) + StatusFields(journal.Before) + " " + PlaceFields(journal.OldCopy) +
-                               StatusFields(journal.OldCopyStatus) + " " + PlaceFields(journal.NewCopy) +
-                               StatusFields(journal.NewCopyStatus),
+                           PlaceFields(journal.File) + StatusFields(journal.Before) + " " +
+                               PlaceFields(journal.OldCopy) + StatusFields(journal.OldCopyStatus) + " " +
+                               PlaceFields(journal.NewCopy) + StatusFields(journal.NewCopyStatus),
                            true);
 }
 

@@ -21,7 +21,7 @@ struct RewriteTarget {
     std::string Name;   // on disk
     struct stat Status {};
     bool Exists = false;
-    int FileFd = -1;    // the file, open, where it exists
+    int FileFd = -1; // the file, open, where it exists
 };
 
 // A target with the descriptors it owns (a rewrite by path) or borrows (an opened file), and the
@@ -49,4 +49,5 @@ std::optional<TemporaryFile> PrepareByRename(const RewritePlan& plan, std::strin
 bool FinishByRename(const RewriteTarget& target, TemporaryFile& temporary, bool flushFolder);
 
 // A file with several hard links is written in place, guarded by a journal (InPlaceRewrite.cpp).
-bool RewriteInPlaceWithJournal(const RewritePlan& plan, std::string_view contents, const RewriteOptions& options);
+bool RewriteInPlaceWithJournal(const RewritePlan& plan, std::string_view contents,
+                               const RewriteOptions& options);

@@ -30,8 +30,8 @@ bool Rewrite(std::optional<RewritePlan> plan, std::string_view contents, const R
 } // namespace
 
 bool SameFileUnchanged(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && SameTime(a.st_mtim, b.st_mtim) &&
-           SameTime(a.st_ctim, b.st_ctim);
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           SameTime(a.st_mtim, b.st_mtim) && SameTime(a.st_ctim, b.st_ctim);
 }
 
 bool StillInPlace(const RewriteTarget& target) {
@@ -61,7 +61,8 @@ std::optional<RewritePlan> PlanRewrite(const std::string& path, bool mayBeMissin
             return std::nullopt;
     } else {
         if (S_ISLNK(target.Status.st_mode)) {
-            std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(native.c_str(), nullptr), &std::free);
+            std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(native.c_str(), nullptr),
+                                                                 &std::free);
             if (!resolved || ::lstat(resolved.get(), &target.Status) != 0)
                 return std::nullopt;
             native = resolved.get();
@@ -117,7 +118,8 @@ bool WriteFileReplacing(const std::string& path, std::string_view contents) {
     return Rewrite(PlanRewrite(path, true), contents, RewriteOptions{});
 }
 
-RewriteOutcome RewriteOpenedFile(const OpenedFile& file, std::string_view contents, const RewriteOptions& options) {
+RewriteOutcome RewriteOpenedFile(const OpenedFile& file, std::string_view contents,
+                                 const RewriteOptions& options) {
     if (Rewrite(PlanRewrite(file), contents, options))
         return RewriteOutcome::Done;
     return errno == ESTALE ? RewriteOutcome::ChangedMeanwhile : RewriteOutcome::Failed;

@@ -94,7 +94,8 @@ std::optional<TemporaryFile> CreateTemporaryFile(int folderFd, const std::string
             return std::nullopt;
         TemporaryFile file;
         file.Name = place.Name;
-        file.Fd = UniqueFd(::openat(folderFd, file.Name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        file.Fd = UniqueFd(
+            ::openat(folderFd, file.Name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (!file.Fd.Valid()) {
             const int error = errno;
             ForgetRecordEntry(nameEntry);
@@ -104,7 +105,8 @@ std::optional<TemporaryFile> CreateTemporaryFile(int folderFd, const std::string
             }
             continue;
         }
-        if (::fstat(file.Fd.Get(), &file.Status) != 0 || (file.Entry = RecordTemporaryFile(place, file.Fd.Get(), file.Status)) == 0) {
+        if (::fstat(file.Fd.Get(), &file.Status) != 0 ||
+            (file.Entry = RecordTemporaryFile(place, file.Fd.Get(), file.Status)) == 0) {
             const int error = errno;
             ::unlinkat(folderFd, file.Name.c_str(), 0);
             ForgetRecordEntry(nameEntry);

@@ -77,7 +77,8 @@ TEST_P(HostileSurroundings, TrustNothingOfTheirsAndLoseNothing) {
         planted.push_back({path, ReadFileState(path)});
 
     const ProcessOutcome outcome = RunProcess(RunCommand(fixture.Definition(), Runner::Driver));
-    EXPECT_TRUE(outcome.Exited && outcome.ExitCode == GetParam().exitCode) << outcome.ExitCode << outcome.Errors;
+    EXPECT_TRUE(outcome.Exited && outcome.ExitCode == GetParam().exitCode)
+        << outcome.ExitCode << outcome.Errors;
     for (const Planted& file : planted) {
         const FileState after = ReadFileState(file.Path);
         EXPECT_TRUE(after.Exists) << file.Path << " was removed";
@@ -101,7 +102,8 @@ std::vector<std::string> PlantedJournal(const BatchFixture& fixture, uid_t plant
     char batchJournal[160];
     const std::string first = fixture.Entries().front().Contents;
     std::snprintf(batchJournal, sizeof batchJournal, "/.%s.sorvane-journal-%llx-6755",
-                  fs::path(first).filename().c_str(), static_cast<unsigned long long>(ReadFileState(first).Inode));
+                  fs::path(first).filename().c_str(),
+                  static_cast<unsigned long long>(ReadFileState(first).Inode));
     Plant(fixture.DataFolder() + batchJournal, "planted contents\n", plantedBy);
     return {script, journal, fixture.DataFolder() + batchJournal};
 }
@@ -109,14 +111,17 @@ std::vector<std::string> PlantedJournal(const BatchFixture& fixture, uid_t plant
 INSTANTIATE_TEST_SUITE_P(
     Attacks, HostileSurroundings,
     testing::Values(
-        HostileCase{"AJournalPlantedByAnotherUser", [](const BatchFixture& f) { return PlantedJournal(f, kOtherUser); }},
-        HostileCase{"AJournalPlantedByTheSameUser", [](const BatchFixture& f) { return PlantedJournal(f, 0); }},
+        HostileCase{"AJournalPlantedByAnotherUser",
+                    [](const BatchFixture& f) { return PlantedJournal(f, kOtherUser); }},
+        HostileCase{"AJournalPlantedByTheSameUser",
+                    [](const BatchFixture& f) { return PlantedJournal(f, 0); }},
         HostileCase{"NamesThatLookLikeTemporaryFiles",
                     [](const BatchFixture& f) {
-                        const std::vector<std::string> paths = {f.DataFolder() + "/.a0001.txt.sorvane-Ab3dE5",
-                                                                f.DataFolder() + "/.notes.sorvane-x1y2z3",
-                                                                f.DataFolder() + "/BACKUP/.a0001.txt.sorvane-Fg7hI9",
-                                                                f.OutsideFolder() + "/.target.txt.sorvane-Jk1lM3"};
+                        const std::vector<std::string> paths = {
+                            f.DataFolder() + "/.a0001.txt.sorvane-Ab3dE5",
+                            f.DataFolder() + "/.notes.sorvane-x1y2z3",
+                            f.DataFolder() + "/BACKUP/.a0001.txt.sorvane-Fg7hI9",
+                            f.OutsideFolder() + "/.target.txt.sorvane-Jk1lM3"};
                         fs::create_directories(f.DataFolder() + "/BACKUP");
                         for (std::size_t k = 0; k < paths.size(); ++k)
                             Plant(paths[k], "someone's file\n", k % 2 ? kOtherUser : 0);
@@ -199,7 +204,8 @@ TEST(ConcurrentWriters, TwoCopiesOnAHardLinkedFileNeverWriteATornRead) {
         RunProcess(RunCommand(fixture.Definition(), Runner::Driver));
         second.join();
         ASSERT_TRUE(ReadBytes(entry.Contents) == entry.New) << "round " << round << ": a torn result";
-        ASSERT_EQ(ReadFileState(fixture.OutsideFolder() + "/twin.txt").Inode, ReadFileState(entry.Contents).Inode);
+        ASSERT_EQ(ReadFileState(fixture.OutsideFolder() + "/twin.txt").Inode,
+                  ReadFileState(entry.Contents).Inode);
     }
 }
 
@@ -220,11 +226,22 @@ TEST(ConcurrentWriters, HardLinksInTwoFoldersAfterAKillMidWrite) {
         if (entry.Is == BatchFixture::Kind::HardLinked)
             hard = &entry;
     ASSERT_NE(hard, nullptr);
-    ASSERT_LT(hard->New.size(), hard->Old.size()) << "the hard-linked file should shrink, so a cut leaves it torn";
+    ASSERT_LT(hard->New.size(), hard->Old.size())
+        << "the hard-linked file should shrink, so a cut leaves it torn";
 
     // Killed between writing the new contents over the old and cutting the file to their length.
-    std::vector<std::string> command = {"strace", "-f", "-qq", "-o", "/dev/null", "-P", hard->Contents,
-                                        "-e", "trace=ftruncate", "-e", "inject=ftruncate:signal=KILL:when=1", "--"};
+    std::vector<std::string> command = {"strace",
+                                        "-f",
+                                        "-qq",
+                                        "-o",
+                                        "/dev/null",
+                                        "-P",
+                                        hard->Contents,
+                                        "-e",
+                                        "trace=ftruncate",
+                                        "-e",
+                                        "inject=ftruncate:signal=KILL:when=1",
+                                        "--"};
     const std::vector<std::string> run = RunCommand(fixture.Definition(), Runner::Driver);
     command.insert(command.end(), run.begin(), run.end());
     const ProcessOutcome killed = RunProcess(command);

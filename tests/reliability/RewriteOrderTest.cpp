@@ -29,8 +29,10 @@ TEST(RewriteOrder, PrivateNewFileFlushedThenRenamedThenTheFolderFlushed) {
     fixture.Create();
     const std::string data = fixture.DataFolder();
     const std::string log = scratch.Path("trace.log");
-    std::vector<std::string> command = {"strace", "-f", "-qq", "-y", "-s", "512", "-o", log, "-e",
-                                        "trace=openat,linkat,fsync,fdatasync,rename,renameat,renameat2", "--"};
+    std::vector<std::string> command = {
+        "strace", "-f", "-qq", "-y", "-s",
+        "512",    "-o", log,   "-e", "trace=openat,linkat,fsync,fdatasync,rename,renameat,renameat2",
+        "--"};
     const std::vector<std::string> run = RunCommand(fixture.Definition(), Runner::Driver);
     command.insert(command.end(), run.begin(), run.end());
     const ProcessOutcome outcome = RunProcess(command);
@@ -42,8 +44,10 @@ TEST(RewriteOrder, PrivateNewFileFlushedThenRenamedThenTheFolderFlushed) {
     std::vector<std::string> steps;
     std::string unnamed, temporary;
     std::ifstream in(log);
-    const std::regex made(R"re(openat\(\d+<)re" + data + R"re(>, "\.", O_RDWR\|O_CLOEXEC\|O_TMPFILE, (0\d+)\) = \d+<[^#]*(#\d+)>)re");
-    const std::regex named(R"re(linkat\(\d+<[^>]*>(\(deleted\))?, "", \d+<)re" + data + R"re(>, "(\.a0001\.txt\.sorvane-\w+)")re");
+    const std::regex made(R"re(openat\(\d+<)re" + data +
+                          R"re(>, "\.", O_RDWR\|O_CLOEXEC\|O_TMPFILE, (0\d+)\) = \d+<[^#]*(#\d+)>)re");
+    const std::regex named(R"re(linkat\(\d+<[^>]*>(\(deleted\))?, "", \d+<)re" + data +
+                           R"re(>, "(\.a0001\.txt\.sorvane-\w+)")re");
     std::smatch match;
     for (std::string line; std::getline(in, line);) {
         if (unnamed.empty() && std::regex_search(line, match, made)) {
@@ -56,17 +60,21 @@ TEST(RewriteOrder, PrivateNewFileFlushedThenRenamedThenTheFolderFlushed) {
         } else if (temporary.empty() && std::regex_search(line, match, named)) {
             steps.push_back("named");
             temporary = match[2];
-        } else if (!temporary.empty() && line.find(" fsync(") != std::string::npos && line.find(unnamed + ">") != std::string::npos) {
+        } else if (!temporary.empty() && line.find(" fsync(") != std::string::npos &&
+                   line.find(unnamed + ">") != std::string::npos) {
             steps.push_back("flushed");
         } else if (!temporary.empty() && line.find("rename") != std::string::npos &&
-                   line.find("\"" + temporary + "\"") != std::string::npos && line.find("\"a0001.txt\"") != std::string::npos) {
+                   line.find("\"" + temporary + "\"") != std::string::npos &&
+                   line.find("\"a0001.txt\"") != std::string::npos) {
             steps.push_back("renamed");
-        } else if (line.find(" fsync(") != std::string::npos && line.find("<" + data + ">") != std::string::npos &&
-                   !steps.empty() && steps.back() == "renamed") {
+        } else if (line.find(" fsync(") != std::string::npos &&
+                   line.find("<" + data + ">") != std::string::npos && !steps.empty() &&
+                   steps.back() == "renamed") {
             steps.push_back("folder flushed");
         }
     }
-    EXPECT_EQ(steps, (std::vector<std::string>{"made 0600", "recorded", "named", "flushed", "renamed", "folder flushed"}))
+    EXPECT_EQ(steps, (std::vector<std::string>{"made 0600", "recorded", "named", "flushed", "renamed",
+                                               "folder flushed"}))
         << ReadBytes(log);
 }
 

@@ -30,8 +30,9 @@ protected:
 
     std::string Row(int row) {
         const Table& statistics = engine.Statistics();
-        return statistics.Cell(row, StatisticsColumn::Events) + " " + statistics.Cell(row, StatisticsColumn::Replacements) +
-               " " + statistics.Cell(row, StatisticsColumn::Note);
+        return statistics.Cell(row, StatisticsColumn::Events) + " " +
+               statistics.Cell(row, StatisticsColumn::Replacements) + " " +
+               statistics.Cell(row, StatisticsColumn::Note);
     }
 };
 
@@ -42,7 +43,8 @@ struct EditCase {
     std::string expected;
 };
 
-class EditWhileConfirmingTest : public ChangedDuringRunTest, public ::testing::WithParamInterface<EditCase> {};
+class EditWhileConfirmingTest : public ChangedDuringRunTest,
+                                public ::testing::WithParamInterface<EditCase> {};
 
 // An editor saves the file while its confirmation is open; the user then says yes. The save is kept,
 // the file's row says why it was not written, and the user is told.
@@ -63,8 +65,10 @@ TEST_P(EditWhileConfirmingTest, TheEditIsKeptAndTheFileReported) {
     EXPECT_EQ(ReadFile(file), c.expected);
     EXPECT_EQ(Row(1), "1 0 " + ToCodePage("读取后被其他程序修改, 未修改"));
     EXPECT_EQ(engine.State().FilesLeft, 1);
-    EXPECT_EQ(InfoTexts(), std::vector<std::string>{ToCodePage("文件 \"") + file +
-                                                    ToCodePage("\" 在读取之后被其他程序修改过. 为了不丢失那些修改, 这个文件没有被写入.")});
+    EXPECT_EQ(InfoTexts(),
+              std::vector<std::string>{
+                  ToCodePage("文件 \"") + file +
+                  ToCodePage("\" 在读取之后被其他程序修改过. 为了不丢失那些修改, 这个文件没有被写入.")});
 }
 
 void SaveByRename(const std::string& path) {
@@ -169,4 +173,3 @@ TEST_F(ChangedDuringRunTest, NothingIsRewrittenWithoutAPrivateRecord) {
 }
 
 } // namespace
-

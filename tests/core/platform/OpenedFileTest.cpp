@@ -53,23 +53,30 @@ std::string LinkOf(const std::string& folder, const std::string& target, uid_t o
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReachTest,
     ::testing::Values(
-        ReachCase{"AFileBeneath", [](const std::string& f) { return f + "/listed/inside.txt"; }, OpenOutcome::Opened, "inside"},
+        ReachCase{"AFileBeneath", [](const std::string& f) { return f + "/listed/inside.txt"; },
+                  OpenOutcome::Opened, "inside"},
         ReachCase{"ThroughAFolderThatIsALink",
                   [](const std::string& f) {
                       ::symlink((f + "/outside").c_str(), (f + "/listed/sub").c_str());
                       return f + "/listed/sub/target.txt";
                   },
-                  OpenOutcome::Failed, {}},
-        ReachCase{"ALinkOfAnotherUserOut",
-                  [](const std::string& f) { return LinkOf(f, f + "/outside/target.txt", kUnprivilegedUser); },
-                  OpenOutcome::LinkLeadsOutside, {}},
+                  OpenOutcome::Failed,
+                  {}},
+        ReachCase{
+            "ALinkOfAnotherUserOut",
+            [](const std::string& f) { return LinkOf(f, f + "/outside/target.txt", kUnprivilegedUser); },
+            OpenOutcome::LinkLeadsOutside,
+            {}},
         ReachCase{"ALinkOfAnotherUserThatStaysBeneath",
-                  [](const std::string& f) { return LinkOf(f, "inside.txt", kUnprivilegedUser); }, OpenOutcome::Opened,
-                  "inside"},
-        ReachCase{"ALinkOfTheUserOut", [](const std::string& f) { return LinkOf(f, f + "/outside/target.txt", ::geteuid()); },
+                  [](const std::string& f) { return LinkOf(f, "inside.txt", kUnprivilegedUser); },
+                  OpenOutcome::Opened, "inside"},
+        ReachCase{"ALinkOfTheUserOut",
+                  [](const std::string& f) { return LinkOf(f, f + "/outside/target.txt", ::geteuid()); },
                   OpenOutcome::Opened, "outside"},
-        ReachCase{"NotBeneathTheListedFolder", [](const std::string& f) { return f + "/outside/target.txt"; },
-                  OpenOutcome::Failed, {}}),
+        ReachCase{"NotBeneathTheListedFolder",
+                  [](const std::string& f) { return f + "/outside/target.txt"; },
+                  OpenOutcome::Failed,
+                  {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A second copy of the program waits a bounded time for the file a first copy holds, then leaves it.

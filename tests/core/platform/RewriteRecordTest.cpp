@@ -59,10 +59,10 @@ void InterruptWriteInPlace(const std::string& folder, const std::string& written
 
 struct InterruptedCase {
     const char* name;
-    std::string written;                                   // by the interrupted write, from offset 0
-    std::function<void(const std::string& folder)> after;  // what happened before the next run
-    bool putBack;                                          // the old contents are put back
-    std::string expected;                                  // otherwise what the file must hold
+    std::string written;                                  // by the interrupted write, from offset 0
+    std::function<void(const std::string& folder)> after; // what happened before the next run
+    bool putBack;                                         // the old contents are put back
+    std::string expected;                                 // otherwise what the file must hold
 };
 
 class InterruptedWriteTest : public ::testing::TestWithParam<InterruptedCase> {};
@@ -104,8 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
         InterruptedCase{"NewContentsInButNotCut", kNew, {}, true, {}},
         InterruptedCase{"NeverBegun", "", {}, true, {}},
         // The user repaired the torn file by copying a good version over it: same inode, newer work.
-        InterruptedCase{"RepairedInPlace", kNew, [](const std::string& f) { WriteBytes(f + "/f.txt", "repaired by hand\n"); },
-                        false, "repaired by hand\n"},
+        InterruptedCase{"RepairedInPlace", kNew,
+                        [](const std::string& f) { WriteBytes(f + "/f.txt", "repaired by hand\n"); }, false,
+                        "repaired by hand\n"},
         // Removed and made anew; ext4 and tmpfs often give the new file the old inode number.
         InterruptedCase{"MadeAnewUnderTheName", kNew,
                         [](const std::string& f) {
