@@ -131,6 +131,7 @@ std::optional<CommitQueue::Failure> CommitQueue::FinishHead(bool wait, bool& fin
         break;
     }
     if (outcome == RewriteOutcome::Done) {
+        job->File.Backup.Keep(job->File.File.Get());
         lastRenamed_ = Failure{job->Path, job->StatisticsRows};
         return std::nullopt;
     }

@@ -150,7 +150,7 @@ void BatchEngine::ProcessFile(const std::string& path) {
     if (proceed && options.Backup != BackupMode::None && !SettleWrites())
         return;
     if (proceed) {
-        proceed = MakeBackup(path);
+        proceed = MakeBackup(path, file);
         if (!proceed)
             leftBecause = LeftBecause::BackupFailed;
     }
@@ -297,6 +297,7 @@ void BatchEngine::WriteNewContents(const std::string& path, OpenedFile file, std
         return;
     switch (RewriteOpenedFile(file, contents, options)) {
     case RewriteOutcome::Done:
+        file.Backup.Keep(file.File.Get());
         AppendStatisticsRow(statistics_, row);
         break;
     case RewriteOutcome::ChangedMeanwhile:
@@ -312,6 +313,14 @@ void BatchEngine::WriteNewContents(const std::string& path, OpenedFile file, std
 }
 
 bool BatchEngine::SettleWrites() {
+    // Backups made as links are flushed with their folder before anything after them goes on.
+    if (const std::string folder = owedBackupFlush_; !FlushOwedBackupFolder()) {
+        if (commits_)
+            commits_->Drain();
+        services_.ShowInfoAbout(folder, SaveFailureMessage(folder));
+        state_.StopRequested = true;
+        return false;
+    }
     if (!commits_)
         return true;
     auto failure = commits_->Drain();
