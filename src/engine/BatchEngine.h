@@ -9,6 +9,7 @@
 #include "platform/OpenedFile.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ private:
     // Before the first file: says of each pair whose regular expression cannot be used that it finds nothing.
     void ReportUnusablePatterns();
     // The backup copy before a rewrite; false when the file is to be left alone.
-    bool MakeBackup(const std::string& path, OpenedFile& file);
+    std::optional<bool> MakeBackup(const std::string& path, OpenedFile& file);
     bool LinkOrCopy(const std::string& path, OpenedFile& file, const std::string& backup);
     void FlushBackupFolderLater(const std::string& folder);
     bool FlushOwedBackupFolder();

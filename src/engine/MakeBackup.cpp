@@ -19,7 +19,8 @@
 // yet be left alone (a read-only file the run may pass over keeps a backup that is not the live file).
 // Copies and the folders made for them carry the program's backup mark, so that no later run collects
 // them; a link is marked once its file is replaced. Folders chosen in this run are known by their paths.
-bool BatchEngine::MakeBackup(const std::string& path, OpenedFile& file) {
+// Nothing (the file left without a row) when an earlier file's write failed before the question.
+std::optional<bool> BatchEngine::MakeBackup(const std::string& path, OpenedFile& file) {
     const BatchOptions& options = batch_.Options;
     const std::string folder = FolderPart(path);
     const std::string name = FileNamePart(path);
@@ -50,6 +51,9 @@ bool BatchEngine::MakeBackup(const std::string& path, OpenedFile& file) {
 
     if (copied || !state_.AskBackupFailure)
         return true;
+    // The question shows the run as it is, with every earlier file in place.
+    if (!SettleWrites())
+        return std::nullopt;
     return AskToGoOn(services_, state_, state_.AskBackupFailure, BackupFailedQuestion(path, copiedTo, target),
                      "在所有文件进行替换", true);
 }

@@ -147,10 +147,12 @@ void BatchEngine::ProcessFile(const std::string& path) {
         proceed = changed && !leftBecause;
     }
 
-    if (proceed && options.Backup != BackupMode::None && !SettleWrites())
-        return;
+    // The backup is made while earlier files are still being written; only its question waits for them.
     if (proceed) {
-        proceed = MakeBackup(path, file);
+        const std::optional<bool> backedUp = MakeBackup(path, file);
+        if (!backedUp)
+            return;
+        proceed = *backedUp;
         if (!proceed)
             leftBecause = LeftBecause::BackupFailed;
     }
