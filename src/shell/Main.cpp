@@ -65,8 +65,8 @@ QPushButton* MakeButton(const char* text, QWidget* parent) {
 
 TSorvaneFrm::TSorvaneFrm(const CommandLine& commandLine, MessageBoxes& boxes, FileDialogs& fileDialogs,
                          QWidget* parent)
-    : QMainWindow(parent), commandLine_(commandLine), boxes_(boxes), fileDialogs_(fileDialogs),
-      engine_(batch_, *this), applicationTitle_(kApplicationTitle) {
+    : TSorvaneTables(static_cast<RunServices&>(*this)), QMainWindow(parent), commandLine_(commandLine),
+      boxes_(boxes), fileDialogs_(fileDialogs), applicationTitle_(kApplicationTitle) {
     setObjectName(QStringLiteral("SorvaneFrm"));
     setFont(DesignedFont());
 
