@@ -334,7 +334,11 @@ void TSorvaneFrm::UpdateCaption() {
 // progress in the application title, the window carries that title.
 void TSorvaneFrm::RefreshWindowTitle() {
     const bool runTitle = IsUnattended() && applicationTitle_ != kApplicationTitle;
-    setWindowTitle(QString::fromStdString(ToUtf8(runTitle ? applicationTitle_ : caption_)));
+    QString title = QString::fromStdString(ToUtf8(runTitle ? applicationTitle_ : caption_));
+    // Qt takes "[*]" in a window title for its own modified-mark placeholder and drops it; doubled, it
+    // reaches the title bar as it stands.
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(title);
 }
 
 void TSorvaneFrm::SetModified(bool modified) {

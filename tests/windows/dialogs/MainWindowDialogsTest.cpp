@@ -79,7 +79,7 @@ private slots:
         QTest::mouseClick(w.AddDirBtn, Qt::LeftButton);
         QCOMPARE(w.Batch().Directories.Cell(1, 0), CodePage(dir_.path()));
         QVERIFY(w.Modified);
-        QCOMPARE(w.windowTitle(), QStringLiteral("Sorvane [*]"));
+        QCOMPARE(ShownTitle(w), QStringLiteral("Sorvane [*]"));
 
         WhenShown<TEditDirsFrm>([&](TEditDirsFrm& d) {
             QTest::keyClicks(d.DirEdt, dir_.path() + QStringLiteral("/"));
