@@ -7,12 +7,14 @@
 #include "shell/EditFileTypes.h"
 #include "shell/EditStrings.h"
 #include "shell/FileList.h"
+#include "shell/QtMessageBoxes.h"
 #include "shell/ReplaceConfirm.h"
 #include "shell/Statistics.h"
 #include "shell/TableViewModel.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -250,6 +252,48 @@ private slots:
         QCOMPARE(ReadBytes(folder.filePath("c.txt")), QByteArray("x x\n"));
         QCOMPARE(ReadBytes(folder.filePath("d.txt")), QByteArray("x\n"));
         QVERIFY(w.isEnabled());
+    }
+
+    // The question about unsaved changes as the user sees it: three buttons, only one of them cancels,
+    // and No lets the batch go.
+    void theUnsavedChangesQuestionOffersYesNoAndCancel_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("yes saves, here through a cancelled Save As") << "是(&Y)" << false;
+        QTest::newRow("no drops the changes") << "否(&N)" << true;
+        QTest::newRow("cancel keeps them") << "取消" << false;
+        QTest::newRow("escape keeps them") << QString() << false;
+    }
+
+    void theUnsavedChangesQuestionOffersYesNoAndCancel() {
+        QFETCH(QString, answer);
+        QFETCH(bool, goOn);
+        QtMessageBoxes boxes;
+        ScriptedFileDialogs dialogs;
+        dialogs.Saves.push_back(QString());
+        TSorvaneFrm w(CommandLine({kNoSwitch}), boxes, dialogs);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.SetModified(true);
+        QStringList captions;
+        bool missed = false;
+        WhenShown<QMessageBox>(
+            [&](QMessageBox& box) {
+                for (QAbstractButton* button : box.buttons())
+                    captions << button->text();
+                for (QAbstractButton* button : box.buttons())
+                    if (!answer.isEmpty() && button->text() == answer) {
+                        QTest::mouseClick(button, Qt::LeftButton);
+                        return;
+                    }
+                QTest::keyClick(&box, Qt::Key_Escape);
+            },
+            &missed);
+        QCOMPARE(w.QuerySaveChanges(), goOn);
+        QVERIFY(!missed);
+        captions.sort();
+        QCOMPARE(captions, (QStringList{"取消", "否(&N)", "是(&Y)"}));
+        QVERIFY(w.Modified); // dropping the changes is the caller's
     }
 };
 

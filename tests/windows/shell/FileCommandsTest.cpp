@@ -99,7 +99,7 @@ void FileCommandsTest::openWithUnsavedChangesAndCancelChangesNothing() {
     QCOMPARE(shell.Boxes.Shown.size(), std::size_t(1));
     QCOMPARE(shell.Boxes.Shown[0].Caption, QStringLiteral("确认"));
     QCOMPARE(shell.Boxes.Shown[0].Text, kSaveQuestion);
-    QCOMPARE(shell.Boxes.Shown[0].Buttons, (QStringList{"是(&Y)", "取消(&N)", "取消"}));
+    QCOMPARE(shell.Boxes.Shown[0].Buttons, (QStringList{"是(&Y)", "否(&N)", "取消"}));
     QCOMPARE(w.Batch().Strings.Cell(1, 0), std::string("mine"));
     QCOMPARE(w.DefinitionFileName, CodePage(Path("mine.ini")));
     QCOMPARE(ShownTitle(w), QStringLiteral("Sorvane [*mine.ini]"));
@@ -153,7 +153,7 @@ void FileCommandsTest::openWithUnsavedChangesAndNoDropsThem() {
     TSorvaneFrm& w = *shell.Window;
     w.DefinitionFileName = CodePage(Path("mine.ini"));
     w.SetModified(true);
-    shell.Boxes.Queue("取消(&N)");
+    shell.Boxes.Queue("否(&N)");
     w.OpenDefinitionFile(CodePage(other));
     QVERIFY(!QFile::exists(Path("mine.ini")));
     QCOMPARE(ShownTitle(w), QStringLiteral("Sorvane [other.ini]"));
@@ -186,7 +186,7 @@ void FileCommandsTest::saveAsOntoAnExistingFile_data() {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("overwritten");
     QTest::newRow("yes overwrites") << "是(&Y)" << true;
-    QTest::newRow("no keeps the file") << "取消(&N)" << false;
+    QTest::newRow("no keeps the file") << "否(&N)" << false;
 }
 
 void FileCommandsTest::saveAsOntoAnExistingFile() {
@@ -203,7 +203,7 @@ void FileCommandsTest::saveAsOntoAnExistingFile() {
     w.SaveAsMnuClick();
     QCOMPARE(shell.Boxes.Shown.size(), std::size_t(1));
     QCOMPARE(shell.Boxes.Shown[0].Text, "文件 \"" + existing + "\" 已经存在.\n\n您真的要覆盖吗?");
-    QCOMPARE(shell.Boxes.Shown[0].Buttons, (QStringList{"是(&Y)", "取消(&N)"}));
+    QCOMPARE(shell.Boxes.Shown[0].Buttons, (QStringList{"是(&Y)", "否(&N)"}));
     if (overwritten) {
         QVERIFY(!ReadBytes(existing).contains("[Old]"));
         QCOMPARE(ShownTitle(w), QStringLiteral("Sorvane [exists.ini]"));
@@ -267,7 +267,7 @@ void FileCommandsTest::newWithUnsavedChanges() {
     QCOMPARE(GridEntryCount(w.Batch().Directories), 1);
     QCOMPARE(ShownTitle(w), QStringLiteral("Sorvane [*job.ini]"));
 
-    shell.Boxes.Queue("取消(&N)");
+    shell.Boxes.Queue("否(&N)");
     w.NewMnuClick();
     QVERIFY(GridIsEmpty(w.Batch().Directories));
     QCOMPARE(ShownTitle(w), QStringLiteral("Sorvane []"));

@@ -312,7 +312,7 @@ void MainWindowTest::newShowsNoWarningAndRestoresDefaults() {
     AppendEntry(w.Batch().Strings, {"a", "b", "c"});
     w.DefinitionFileName = "/tmp/job.ini";
 
-    shell.Boxes.Queue("取消(&N)"); // do not save
+    shell.Boxes.Queue("否(&N)"); // do not save
     w.NewMnuClick();
     QCOMPARE(CountStartingWith(shell.Boxes.Texts(), kBinaryWarningStart), 1);
     QCOMPARE(CountStartingWith(shell.Boxes.Texts(), kBackupWarningStart), 1);
