@@ -28,6 +28,10 @@ std::optional<FileAttributes> GetFileAttributes(const std::string& path);
 // and Archive; Hidden, System and Folder cannot be set. Links are followed.
 bool SetFileAttributes(const std::string& path, const FileAttributes& attributes);
 
+// The path made full, a relative one against the process's working folder, as the system's full-path
+// call makes it: "." parts and doubled separators dropped, ".." kept.
+std::string FullPathName(const std::string& path);
+
 bool FolderExists(const std::string& path);
 // True for an existing entry that is not a folder.
 bool FileExists(const std::string& path);
@@ -48,8 +52,7 @@ enum class ReadResult { Ok, Failed, TooLarge };
 // Reads a regular file (through links) whole into one buffer of its size. Devices, FIFOs, sockets and
 // folders fail without being opened for long or read; so does a file that grows while it is read (someone
 // is writing it). TooLarge when the size is beyond maxBytes or the memory cannot be had.
-ReadResult ReadWholeFile(const std::string& path, std::string& contents,
-                         std::uint64_t maxBytes = UINT64_MAX);
+ReadResult ReadWholeFile(const std::string& path, std::string& contents, std::uint64_t maxBytes = UINT64_MAX);
 
 struct RewriteOptions {
     // Set on the new file (its access time stays the old file's); otherwise it gets the time of the write.
@@ -77,10 +80,10 @@ bool RewriteFileSafely(const std::string& path, std::string_view contents, const
 bool WriteFileReplacing(const std::string& path, std::string_view contents);
 
 struct DirectoryEntry {
-    std::string Name; // code page
-    bool Folder = false;   // a real folder (a link to a folder counts as neither folder nor file)
+    std::string Name;    // code page
+    bool Folder = false; // a real folder (a link to a folder counts as neither folder nor file)
     bool Hidden = false;
-    bool System = false;   // FIFO, socket, device, a link to a folder or a dangling link
+    bool System = false; // FIFO, socket, device, a link to a folder or a dangling link
     // False when the name on disk holds characters the code page cannot hold: Name then has "?" in their
     // place and does not lead back to this entry (it may even name another file).
     bool NameLeadsBack = true;

@@ -117,7 +117,8 @@ private slots:
         TWizardFrm* wizard = Window().WizardFrm;
         std::vector<StepSeen> seen;
         connect(wizard, &TWizardFrm::StepShown, this, [&](int step) {
-            seen.push_back({step, wizard->PrevLbl->isVisible(), wizard->NextLbl->isVisible(), wizard->ProgressLbl->text()});
+            seen.push_back({step, wizard->PrevLbl->isVisible(), wizard->NextLbl->isVisible(),
+                            wizard->ProgressLbl->text()});
         });
 
         Window().FindAndReplaceMnuClick();
@@ -169,10 +170,12 @@ private slots:
         Window().PageControl1->setCurrentIndex(3);
         QStringList filters;
         QString selectedFilter;
+        QString startFolder;
         ModalDriver driver({[&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             if (!dialog)
                 return false;
+            startFolder = dialog->directory().absolutePath();
             filters = dialog->nameFilters();
             selectedFilter = dialog->selectedNameFilter();
             dialog->reject();
@@ -182,6 +185,9 @@ private slots:
         Window().ReplaceinOneFile1Click();
 
         QCOMPARE(driver.Unexpected, QStringList());
+        // Without a desktop folder the dialog starts at home, never in the working folder.
+        QVERIFY(!QDir(qEnvironmentVariable("HOME") + "/Desktop").exists());
+        QCOMPARE(startFolder, QDir(qEnvironmentVariable("HOME")).absolutePath());
         QCOMPARE(filters.size(), 8);
         QCOMPARE(selectedFilter, QStringLiteral("文本文件 (*.txt)")); // as shown, the patterns hidden
         QVERIFY(filters.first().startsWith(QStringLiteral("文本文件 (*.txt)")));

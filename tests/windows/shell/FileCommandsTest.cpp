@@ -331,7 +331,12 @@ void FileCommandsTest::dialogsStartInTheDefinitionsFolderOnlyWhenItExists() {
     shell.Dialogs.Saves.push_back(QString());
     w.OpenMnuClick();
     w.SaveAsMnuClick();
-    QCOMPARE(shell.Dialogs.StartFolders, (QStringList{home + "/Desktop/", home + "/Desktop/"}));
+    // Without a desktop folder they start at home, never in the working folder.
+    QCOMPARE(shell.Dialogs.StartFolders, (QStringList{home + "/", home + "/"}));
+    QVERIFY(QDir().mkpath(home + "/Desktop"));
+    shell.Dialogs.Opens.push_back(QString());
+    w.OpenMnuClick();
+    QCOMPARE(shell.Dialogs.StartFolders.mid(2), (QStringList{home + "/Desktop/"}));
     // Nothing created it.
     QVERIFY(!QDir(definitions).exists());
 
@@ -340,8 +345,9 @@ void FileCommandsTest::dialogsStartInTheDefinitionsFolderOnlyWhenItExists() {
     shell.Dialogs.Saves.push_back(QString());
     w.OpenMnuClick();
     w.SaveAsMnuClick();
-    QCOMPARE(shell.Dialogs.StartFolders.mid(2), (QStringList{definitions, definitions}));
+    QCOMPARE(shell.Dialogs.StartFolders.mid(3), (QStringList{definitions, definitions}));
     QDir(definitions).removeRecursively();
+    QDir(home + "/Desktop").removeRecursively();
 }
 
 void FileCommandsTest::damagedFilesLoadWhatTheyCan() {
