@@ -9,17 +9,17 @@
 #include "Pictures.h"
 #include "TableViewModel.h"
 #include "batch/FileHistory.h"
+#include "guidance/WindowPlacement.h"
 #include "platform/CodePage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -111,8 +111,9 @@ TSorvaneFrm::TSorvaneFrm(const CommandLine& commandLine, MessageBoxes& boxes, Fi
         page->OnControlsPlaced = [this] { FormResize(); };
 
     resize(kWindowSize);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreWindow(*this, nullptr);
+    // The dialogs open centred over their owners, the same at every showing.
+    QApplication::instance()->installEventFilter(new DialogPlacement(this));
     FormCreate();
     CreateDialogs();
 }
@@ -420,6 +421,11 @@ void TSorvaneFrm::showEvent(QShowEvent* event) {
 
 void TSorvaneFrm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    // Brought back from the task list after an unattended start, the window comes from far off the
+    // screen: it is put on the screen whole.
+    if (event->type() == QEvent::WindowStateChange &&
+        (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) && !isMinimized())
+        BringFullyOnScreen(*this);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !Activated &&
         !firstActivationStarted_)
         QTimer::singleShot(0, this, [this] { FormActivate(); });

@@ -3,6 +3,7 @@
 
 #include "engine/RunTables.h"
 #include "shell/BatchGrid.h"
+#include "shell/Continue.h"
 #include "shell/EditDirs.h"
 #include "shell/EditFileTypes.h"
 #include "shell/EditStrings.h"
@@ -34,6 +35,18 @@ void ClickInTurn(std::vector<ConfirmButton> buttons, int* asked, bool* missed) {
             QTest::mouseClick(d.*buttons.front(), Qt::LeftButton);
         },
         missed);
+}
+
+// Waits until the window is on the screen and, under a window manager, until its frame has come.
+void SettleFrame(QWidget& window) {
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (QGuiApplication::platformName() != "offscreen")
+        QTRY_VERIFY(!window.windowHandle()->frameMargins().isNull());
+}
+
+// The frame around the window as the window manager draws it.
+QRect FrameOf(QWidget& window) {
+    return window.windowHandle()->frameGeometry();
 }
 
 void DoubleClickRow(QTableView* grid, int row) {
@@ -294,6 +307,71 @@ private slots:
         captions.sort();
         QCOMPARE(captions, (QStringList{"取消", "否(&N)", "是(&Y)"}));
         QVERIFY(w.Modified); // dropping the changes is the caller's
+    }
+
+    // Each dialog opens with its frame centred over the main window, and in the same place the next time.
+    void everyDialogOpensCentredOverTheMainWindowEachTime() {
+        ShellFixture shell;
+        TSorvaneFrm& w = *shell.Window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.move(w.pos() + QPoint(0, -13)); // above the middle of the screen (800 by 600 here)
+        SettleFrame(w);
+        auto offCentre = [&](QWidget& dialog) { return FrameOf(dialog).center() - FrameOf(w).center(); };
+
+        for (QDialog* dialog :
+             std::initializer_list<QDialog*>{w.EditDirsFrm, w.EditFileTypeFrm, w.EditStringsFrm,
+                                             w.FileListFrm, w.ReplaceConfirmFrm, w.StatisticsFrm})
+            for (int showing = 1; showing <= 2; ++showing) {
+                dialog->show();
+                SettleFrame(*dialog);
+                const QPoint off = offCentre(*dialog);
+                QVERIFY2(off.manhattanLength() <= 2, qPrintable(QStringLiteral("%1, showing %2: %3, %4")
+                                                                    .arg(dialog->metaObject()->className())
+                                                                    .arg(showing)
+                                                                    .arg(off.x())
+                                                                    .arg(off.y())));
+                dialog->hide();
+            }
+
+        // A message box fits itself to its text while it is shown; a question is made anew each time.
+        QList<QPoint> offs;
+        for (int showing = 1; showing <= 2; ++showing) {
+            WhenShown<QMessageBox>([&](QMessageBox& box) {
+                SettleFrame(box);
+                offs << offCentre(box);
+                box.done(0);
+            });
+            QtMessageBoxes().Show(&w, {BoxKind::Plain, "Sorvane", "没有找到文件.", {"确定"}, 0, 0});
+            WhenShown<TContinueFrm>([&](TContinueFrm& question) {
+                SettleFrame(question);
+                offs << offCentre(question);
+                question.done(2);
+            });
+            ::AskContinue(&w, ToCodePage("继续吗?"), "a", "b", "c", "d");
+        }
+        QCOMPARE(offs.size(), 4);
+        for (const QPoint& off : offs)
+            QVERIFY2(off.manhattanLength() <= 2,
+                     qPrintable(QStringLiteral("%1, %2").arg(off.x()).arg(off.y())));
+    }
+
+    // An unattended start keeps the main window minimized far left of the screen; when the user brings
+    // it back from the task list, all of it comes onto the screen.
+    void aMainWindowBroughtBackAfterAnUnattendedStartIsWhollyOnTheScreen() {
+        ShellFixture shell({"-r", "-s"});
+        TSorvaneFrm& w = *shell.Window;
+        w.move(-30000, w.y());
+        w.setWindowState(Qt::WindowMinimized);
+        w.show();
+        QTRY_VERIFY(w.Activated);
+        QVERIFY(!w.screen()->availableGeometry().intersects(w.geometry()));
+
+        w.setWindowState(Qt::WindowNoState);
+        w.activateWindow();
+        SettleFrame(w);
+        QTRY_VERIFY2(w.screen()->availableGeometry().contains(FrameOf(w)),
+                     qPrintable(QStringLiteral("%1, %2").arg(FrameOf(w).x()).arg(FrameOf(w).y())));
     }
 };
 
