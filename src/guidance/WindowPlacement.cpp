@@ -40,14 +40,40 @@ QPoint WithinArea(QRect frame, const QRect& area) {
     return frame.topLeft();
 }
 
-// Moves the window so that its frame, of the expected margins, has this top-left corner. The client
-// area is placed, as the frame may not be there yet.
+} // namespace
+
 void MoveFrameTo(QWidget& window, const QPoint& frameTopLeft) {
+    // The client area is placed, as the frame may not be there yet.
     const QMargins margins = ExpectedFrameMargins(window);
     window.setGeometry(QRect(frameTopLeft + QPoint(margins.left(), margins.top()), window.size()));
 }
 
-} // namespace
+QRect ExpectedFrameGeometry(const QWidget& window) {
+    return window.geometry().marginsAdded(ExpectedFrameMargins(window));
+}
+
+std::optional<QPoint> PlaceClearOf(const QSize& frameSize, const QList<QRect>& obstacles, const QRect& area) {
+    if (obstacles.isEmpty())
+        return std::nullopt;
+    constexpr int kGap = 4;
+    const QRect last = obstacles.last();
+    const int besideX = last.center().x() - frameSize.width() / 2;
+    const int besideY = last.center().y() - frameSize.height() / 2;
+    const QPoint candidates[] = {{besideX, last.bottom() + 1 + kGap},
+                                 {besideX, last.top() - kGap - frameSize.height()},
+                                 {last.right() + 1 + kGap, besideY},
+                                 {last.left() - kGap - frameSize.width(), besideY}};
+    for (const QPoint& candidate : candidates) {
+        QRect frame(candidate, frameSize);
+        frame.moveTopLeft(WithinArea(frame, area));
+        if (!area.contains(frame))
+            continue;
+        if (std::none_of(obstacles.begin(), obstacles.end(),
+                         [&](const QRect& o) { return o.intersects(frame); }))
+            return frame.topLeft();
+    }
+    return std::nullopt;
+}
 
 QMargins ExpectedFrameMargins(const QWidget& window) {
     if (const QMargins own = ShownFrameMargins(window); HasFrame(own))

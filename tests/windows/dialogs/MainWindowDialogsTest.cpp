@@ -12,6 +12,7 @@
 #include "shell/ReplaceConfirm.h"
 #include "shell/Statistics.h"
 #include "shell/TableViewModel.h"
+#include "shell/Thermo.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -354,6 +355,56 @@ private slots:
         for (const QPoint& off : offs)
             QVERIFY2(off.manhattanLength() <= 2,
                      qPrintable(QStringLiteral("%1, %2").arg(off.x()).arg(off.y())));
+    }
+
+    // The progress window stays on top of every window, yet never over the replace confirmation, at the
+    // confirmation's designed size or its smallest; its "停止", blocked by the question, shows disabled.
+    void theProgressWindowLeavesTheConfirmationUncovered() {
+        QTemporaryDir folder;
+        WriteBytes(folder.filePath("c.txt"), "x x\n");
+        WriteBatchFile(folder.filePath("job.ini"), folder.path(), "x", "y", [](BatchOptions& o) {
+            o.Backup = BackupMode::None;
+            o.ShowFileList = false;
+            o.ShowFinalStats = false;
+        });
+        ShellFixture shell;
+        TSorvaneFrm& w = *shell.Window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.OpenDefinitionFile(CodePage(folder.filePath("job.ini")));
+        QStringList seen;
+        auto look = [&](TReplaceConfirmFrm& d, const char* size) {
+            SettleFrame(d);
+            TProgressDialog* progress = w.CurrentProgressWindow();
+            if (!progress)
+                return seen << "no progress window";
+            QTest::qWait(QGuiApplication::platformName() == "offscreen" ? 0 : 200);
+            const bool covered = progress->isVisible() && FrameOf(*progress).intersects(FrameOf(d));
+            seen << QStringLiteral("%1: %2, 停止 %3")
+                        .arg(size, covered ? "covered" : "clear",
+                             progress->CancelBtn->isEnabled() ? "on" : "off");
+            return seen;
+        };
+        bool missed = false;
+        WhenShown<TReplaceConfirmFrm>(
+            [&](TReplaceConfirmFrm& d) {
+                look(d, "designed");
+                d.resize(d.minimumSize());
+                look(d, "smallest");
+                WhenShown<TReplaceConfirmFrm>(
+                    [&](TReplaceConfirmFrm& again) {
+                        look(again, "again");
+                        QTest::mouseClick(again.YesBtn, Qt::LeftButton);
+                    },
+                    &missed);
+                QTest::mouseClick(d.YesBtn, Qt::LeftButton);
+            },
+            &missed);
+        w.FindAndReplaceMnuClick();
+        QVERIFY(!missed);
+        QCOMPARE(seen, (QStringList{"designed: clear, 停止 off", "smallest: clear, 停止 off",
+                                    "again: clear, 停止 off"}));
+        QCOMPARE(ReadBytes(folder.filePath("c.txt")), QByteArray("y y\n"));
     }
 
     // An unattended start keeps the main window minimized far left of the screen; when the user brings
