@@ -14,7 +14,10 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,6 +29,11 @@ QPlainTextEdit* MakeMemo(QWidget* parent) {
     memo->setTabChangesFocus(false); // Tab is a character of the text
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     return memo;
+}
+
+int TwoLinesHigh(const QPlainTextEdit& memo) {
+    return 2 * memo.fontMetrics().lineSpacing() + 2 * memo.frameWidth() +
+           2 * static_cast<int>(memo.document()->documentMargin());
 }
 
 } // namespace
@@ -90,7 +98,13 @@ TEditStringsFrm::TEditStringsFrm(MessageBoxes& boxes, QWidget* parent)
 
     SizeGrip1 = new TSizeGrip(this);
 
-    setMinimumSize(ClientSizeOf(400, 200));
+    // The memos share the height the dialog leaves them; at its smallest each still shows two lines.
+    for (QPlainTextEdit* memo : {FindWhatMmo, ReplaceWithMmo})
+        memo->setMinimumHeight(TwoLinesHigh(*memo));
+    const int smallestHalf =
+        std::max(ReplaceWithGrp->minimumSizeHint().height(), FindWhatGrp->minimumSizeHint().height() - kPanelHeight) +
+        5;
+    setMinimumSize(ClientSizeOf(400, std::max(200, 100 + 2 * smallestHalf)));
     FormResize();
 }
 
