@@ -72,6 +72,25 @@ private slots:
         QCOMPARE(selectedAfterRemoval, 2); // the next file moved up into its place
     }
 
+    // The remove button keeps the focus after its click, yet Enter still goes on with "继续 >>".
+    void enterAfterARemovalGoesOn() {
+        Table files = FileListOf(3);
+        TFileListFrm window(files);
+        bool removeHadFocus = false;
+        WhenShown<TFileListFrm>([&](TFileListFrm& w) {
+            ClickRow(w.FileListGrd, 0);
+            QTest::mouseClick(w.RemoveBtn, Qt::LeftButton);
+            removeHadFocus = w.RemoveBtn->hasFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            if (w.isVisible())
+                w.reject();
+        });
+        QVERIFY(window.ReviewFileList(false));
+        QVERIFY(removeHadFocus);
+        QCOMPARE(PathsOf(files), (QStringList{"/data/file2.txt", "/data/file3.txt"}));
+        QVERIFY(window.OkBtn->isDefault());
+    }
+
     void removingTheOnlyFileLeavesAnEmptyList() {
         Table files = FileListOf(1);
         TFileListFrm window(files);
