@@ -27,6 +27,29 @@ struct MainWindowStandIn {
     }
 };
 
+// The pixels of a control's text, by the colour they are drawn in.
+struct InkCount {
+    int Grey = 0;
+    int Dark = 0;
+    int Blue = 0;
+};
+
+InkCount Ink(QWidget* control) {
+    const QImage image = control->grab().toImage();
+    InkCount count;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > 150 && c.red() < 100 && c.green() < 100)
+                ++count.Blue;
+            else if (c.red() < 60 && c.green() < 60 && c.blue() < 60)
+                ++count.Dark;
+            else if (std::abs(c.red() - c.green()) < 16 && std::abs(c.green() - c.blue()) < 16 && c.red() < 200)
+                ++count.Grey;
+        }
+    return count;
+}
+
 class WizardTest : public QObject {
     Q_OBJECT
 
@@ -60,6 +83,12 @@ private slots:
         wizard_->ShowWizard();
         QVERIFY(wizard_->PrevLbl->isVisible());
         QVERIFY(!wizard_->PrevLbl->isEnabled());
+        // As drawn: the greyed link has no black in it, the enabled one is blue.
+        const InkCount prev = Ink(wizard_->PrevLbl);
+        const InkCount next = Ink(wizard_->NextLbl);
+        QVERIFY2(prev.Grey > 0 && prev.Dark == 0 && prev.Blue == 0,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(prev.Grey).arg(prev.Dark).arg(prev.Blue)));
+        QVERIFY(next.Blue > 0);
         QVERIFY(wizard_->NextLbl->isEnabled());
         QVERIFY(wizard_->CancelLbl->isVisible());
         QTest::mouseClick(wizard_->PrevLbl, Qt::LeftButton);
