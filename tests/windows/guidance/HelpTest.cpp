@@ -15,6 +15,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 namespace {
 
@@ -113,6 +116,30 @@ private slots:
         QCOMPARE(viewer->windowTitle(), QStringLiteral("Sorvane 帮助"));
         QVERIFY(viewer->ContentsTre->currentItem());
         QCOMPARE(viewer->ContentsTre->currentItem()->text(0), QStringLiteral("字符串"));
+
+        // The page opens at its top, and its scroll bar shows it so: the thumb, drawn at the top, stands
+        // out darker than the groove below it (drawn lighter, it read as groove and the groove as thumb).
+        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        QScrollBar* bar = viewer->PageBrw->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        option.singleStep = bar->singleStep();
+        const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+        const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+        QVERIFY(thumb.top() <= groove.top() + 1 && thumb.bottom() < groove.bottom() - 10);
+        const QImage drawn = bar->grab().toImage();
+        const int x = drawn.width() / 2;
+        const int thumbShade = drawn.pixelColor(x, thumb.center().y()).lightness();
+        const int grooveShade = drawn.pixelColor(x, (thumb.bottom() + groove.bottom()) / 2).lightness();
+        QVERIFY2(thumbShade + 16 < grooveShade, qPrintable(QStringLiteral("%1 %2").arg(thumbShade).arg(grooveShade)));
     }
 
     void everyPageOfTheMainWindowHasItsTopic_data() {
