@@ -80,7 +80,8 @@ THelpViewerFrm::THelpViewerFrm(const QString& argument, QWidget* owner) : QWidge
 
     auto* toolBar = new QToolBar;
     QAction* back = toolBar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("后退"));
-    QAction* forward = toolBar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("前进"));
+    QAction* forward =
+        toolBar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("前进"));
     QAction* home = toolBar->addAction(style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("主页"));
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     back->setEnabled(false);
