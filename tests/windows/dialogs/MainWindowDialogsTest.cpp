@@ -407,6 +407,26 @@ private slots:
         QCOMPARE(ReadBytes(folder.filePath("c.txt")), QByteArray("y y\n"));
     }
 
+    // The shortest message still leaves room in its title bar for its caption beside the window's buttons.
+    void aShortMessageShowsItsCaption() {
+        ShellFixture shell;
+        shell.Window->show();
+        int width = 0;
+        int captionWidth = 0;
+        WhenShown<QMessageBox>([&](QMessageBox& box) {
+            SettleFrame(box);
+            width = FrameOf(box).width();
+            QFont title = box.font();
+            title.setBold(true);
+            captionWidth = QFontMetrics(title).horizontalAdvance(box.windowTitle());
+            box.done(0);
+        });
+        QtMessageBoxes().Show(shell.Window.get(),
+                              {BoxKind::Plain, "Sorvane", "没有找到文件.", {"确定"}, 0, 0});
+        QVERIFY2(width >= captionWidth + 4 * 24,
+                 qPrintable(QStringLiteral("%1 %2").arg(width).arg(captionWidth)));
+    }
+
     // An unattended start keeps the main window minimized far left of the screen; when the user brings
     // it back from the task list, all of it comes onto the screen.
     void aMainWindowBroughtBackAfterAnUnattendedStartIsWhollyOnTheScreen() {
