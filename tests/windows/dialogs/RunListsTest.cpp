@@ -78,10 +78,12 @@ private slots:
         TFileListFrm window(files);
         bool removeHadFocus = false;
         WhenShown<TFileListFrm>([&](TFileListFrm& w) {
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
             ClickRow(w.FileListGrd, 0);
             QTest::mouseClick(w.RemoveBtn, Qt::LeftButton);
             removeHadFocus = w.RemoveBtn->hasFocus();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(w.RemoveBtn, Qt::Key_Return);
             if (w.isVisible())
                 w.reject();
         });
