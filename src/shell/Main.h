@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CommandLine.h"
 #include "Thermo.h"
 #include "batch/BatchDefinition.h"
+#include "batch/CommandLine.h"
 #include "engine/BatchEngine.h"
 #include "engine/RunServices.h"
 
@@ -167,6 +167,9 @@ public:
     void GoToStep(int step) override;
     void HideWizard() override;
     void ShowInfo(const std::string& text) override;
+    // Unattended, also written to standard error for whoever started the run.
+    void ShowInfoAbout(const std::string& subject, const std::string& text) override;
+    void Report(const std::string& subject, const std::string& text) override;
     void PumpMessages() override;
     std::unique_ptr<ProgressWindow> OpenProgressWindow(int options, const std::string& caption) override;
     std::string ApplicationTitle() const override { return applicationTitle_; }

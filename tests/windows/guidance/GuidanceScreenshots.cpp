@@ -1,12 +1,12 @@
 // Takes the review pictures of the guidance windows under a real X server (xvfb-run): the wizard over the
 // main window, the help viewer at "Strings.htm" and the About box. Not a test; run by hand with the output
 // folder as its argument, on a screen of 1024 x 640 so that the wizard overlaps the main window.
+#include "batch/CommandLine.h"
 #include "guidance/AboutDialog.h"
 #include "guidance/HelpLauncher.h"
 #include "guidance/HelpViewer.h"
 #include "guidance/Wizard.h"
 #include "platform/CodePage.h"
-#include "shell/CommandLine.h"
 #include "shell/DesignedFont.h"
 #include "shell/Main.h"
 #include "shell/QtFileDialogs.h"

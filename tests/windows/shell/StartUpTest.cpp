@@ -1,6 +1,9 @@
 #include "ShellTestSupport.h"
 
 #include "../dialogs/DialogDriving.h"
+#include "batch/CommandRequest.h"
+#include "engine/ConsoleRun.h"
+#include "shell/BatchGrid.h"
 #include "shell/Continue.h"
 #include "shell/ErrorText.h"
 #include "shell/FileList.h"
@@ -8,8 +11,11 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <sstream>
 
 namespace {
 
@@ -42,6 +48,8 @@ private slots:
     void firstActivationRunsOnce();
     void unattendedRunShowsNoBoxAndCountsInTheTitle();
     void unattendedRunWithoutPairsSetsExitCodeOne();
+    void unattendedRunWithADisplayStillAsksAndCountsWhatItLeft();
+    void batchSavedFromTheCommandLineOpensAsTheSameBatch();
 
     void closingDuringARunWaitsForItsEnd();
     void stopWhileAQuestionIsOpenFinishesTheFile();
@@ -82,6 +90,12 @@ void StartUpTest::switches_data() {
     QTest::newRow("shorter than the switch") << QStringList{"/Check"} << "/CheckInternet" << false;
     QTest::newRow("any argument") << QStringList{"a", "b", "/S"} << "-s" << true;
     QTest::newRow("other letter") << QStringList{"-f"} << "-r" << false;
+    // Long options leave the old switches alone, whatever letters follow the dashes.
+    QTest::newRow("--run is not -r") << QStringList{"--run"} << "-r" << false;
+    QTest::newRow("--silent is not -s") << QStringList{"--silent"} << "-s" << false;
+    QTest::newRow("--file is not -f") << QStringList{"--file=a.ini"} << "-f" << false;
+    QTest::newRow("--batch line") << QStringList{"--batch", "--find", "x", "--replace", "y", "--save", "s"}
+                                  << "-s" << false;
 }
 
 void StartUpTest::switches() {
@@ -192,6 +206,8 @@ void StartUpTest::missingFileIsReportedAndNothingRuns() {
         QVERIFY(shell.Window->isVisible());
         QVERIFY(shell.Window->DefinitionFileName.empty());
         QVERIFY(!shell.Window->RunInProgress());
+        // The window stays for the message, but a script learns that the run did not happen.
+        QCOMPARE(shell.Window->ExitCode(), 1);
     }
 }
 
@@ -246,6 +262,79 @@ void StartUpTest::unattendedRunWithoutPairsSetsExitCodeOne() {
     QCOMPARE(shell.Window->ExitCode(), 1);
     QCOMPARE(shell.Boxes.Shown.size(), std::size_t(0));
     QCOMPARE(ReadBytes(Path("data/one.txt")), QByteArray("old one\n"));
+}
+
+void StartUpTest::unattendedRunWithADisplayStillAsksAndCountsWhatItLeft() {
+    WriteBytes(Path("data/one.txt"), "old one\n");
+    const QByteArray binary("old\0binary", 10);
+    WriteBytes(Path("data/two.txt"), binary);
+    WriteBatchFile(Path("job.ini"), Path("data"), "old", "new");
+    ShellFixture shell({"-f" + CodePage(Path("job.ini")), "-r", "-s"});
+    int questions = 0;
+    WhenShown<TContinueFrm>([&](TContinueFrm& question) {
+        ++questions;
+        question.Button3Btn->click();
+    });
+    bool closed = false;
+    shell.Window->OnClosed = [&] { closed = true; };
+    StartWith(shell);
+    QTRY_VERIFY(closed);
+    QCOMPARE(questions, 1);
+    QCOMPARE(ReadBytes(Path("data/one.txt")), QByteArray("new one\n"));
+    QCOMPARE(ReadBytes(Path("data/two.txt")), binary);
+    QCOMPARE(shell.Window->ExitCode(), 2);
+    QCOMPARE(shell.Boxes.Shown.size(), std::size_t(0));
+}
+
+void StartUpTest::batchSavedFromTheCommandLineOpensAsTheSameBatch() {
+    const QString saved = Path("任务 一.ini");
+    const CommandRequest request = ReadCommandRequest({"--batch",
+                                                       "--find",
+                                                       "旧\t{x}",
+                                                       "--replace",
+                                                       "新",
+                                                       "--options",
+                                                       "cw",
+                                                       "--find",
+                                                       "b",
+                                                       "--replace",
+                                                       "",
+                                                       "--in",
+                                                       Path("data").toStdString(),
+                                                       "--depth",
+                                                       "first",
+                                                       "--in",
+                                                       "/srv",
+                                                       "--mask",
+                                                       "*.htm",
+                                                       "--exclude",
+                                                       "~*",
+                                                       "--backup",
+                                                       "rename",
+                                                       "--save",
+                                                       saved.toStdString()});
+    QVERIFY(request.Batch);
+    std::ostringstream out, errors;
+    QCOMPARE(RunOnConsole(request, out, errors), 0);
+    QCOMPARE(QString::fromStdString(errors.str()), QString());
+
+    ShellFixture shell;
+    TSorvaneFrm& w = *shell.Window;
+    StartWith(shell);
+    w.OpenDefinitionFile(CodePage(saved));
+    const BatchDefinition& made = *request.Batch;
+    for (auto table : {&BatchDefinition::Directories, &BatchDefinition::FileTypes,
+                       &BatchDefinition::ExcludeFileTypes, &BatchDefinition::Strings}) {
+        QCOMPARE(GridEntryCount(w.Batch().*table), GridEntryCount(made.*table));
+        for (int row = 1; row <= GridEntryCount(made.*table); ++row)
+            for (int column = 0; column < (made.*table).ColCount(); ++column)
+                QCOMPARE(Shown((w.Batch().*table).Cell(row, column)), Shown((made.*table).Cell(row, column)));
+    }
+    QVERIFY(w.Batch().Options == made.Options);
+    // What the user sees: the pair in the grid as typed, the backup choice on the options page.
+    QCOMPARE(w.StringsGrd->model()->index(0, 0).data().toString(), QStringLiteral("旧{TAB}{{}x}"));
+    QVERIFY(w.BackUp3Rdo->isChecked());
+    QCOMPARE(w.windowTitle(), QStringLiteral("Sorvane [任务 一.ini]"));
 }
 
 void StartUpTest::closingDuringARunWaitsForItsEnd() {
