@@ -40,6 +40,12 @@ QPoint WithinArea(QRect frame, const QRect& area) {
     return frame.topLeft();
 }
 
+// The frame as the window manager has drawn it, where the window is on the screen.
+QRect FrameOnScreen(const QWidget& window) {
+    const QWindow* handle = window.windowHandle();
+    return handle && handle->isVisible() ? handle->frameGeometry() : ExpectedFrameGeometry(window);
+}
+
 } // namespace
 
 void MoveFrameTo(QWidget& window, const QPoint& frameTopLeft) {
@@ -76,6 +82,8 @@ std::optional<QPoint> PlaceClearOf(const QSize& frameSize, const QList<QRect>& o
 }
 
 QMargins ExpectedFrameMargins(const QWidget& window) {
+    if (window.windowFlags() & Qt::FramelessWindowHint)
+        return {};
     if (const QMargins own = ShownFrameMargins(window); HasFrame(own))
         return own;
     for (const QWidget* other : QApplication::topLevelWidgets())
@@ -90,14 +98,14 @@ void CentreWindow(QWidget& window, const QWidget* over) {
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QPoint centre = over ? over->window()->frameGeometry().center() : area.center();
+    const QPoint centre = over ? FrameOnScreen(*over->window()).center() : area.center();
     QRect frame(QPoint(), window.size().grownBy(ExpectedFrameMargins(window)));
     frame.moveCenter(centre);
     MoveFrameTo(window, WithinArea(frame, area));
 }
 
 void BringFullyOnScreen(QWidget& window) {
-    const QRect frame = window.frameGeometry();
+    const QRect frame = FrameOnScreen(window);
     for (const QScreen* screen : QGuiApplication::screens())
         if (screen->availableGeometry().contains(frame))
             return;

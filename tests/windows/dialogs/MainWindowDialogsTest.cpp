@@ -436,6 +436,10 @@ private slots:
         w.setWindowState(Qt::WindowMinimized);
         w.show();
         QTRY_VERIFY(w.Activated);
+        // Some window managers map a window that starts minimized as a normal one; what start-up does
+        // about that is not this case.
+        if (!w.isMinimized())
+            QSKIP("the window manager did not keep the window minimized at its start");
         QVERIFY(!w.screen()->availableGeometry().intersects(w.geometry()));
 
         w.setWindowState(Qt::WindowNoState);
