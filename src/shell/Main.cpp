@@ -426,7 +426,7 @@ void TSorvaneFrm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     // Brought back from the task list after an unattended start, the window comes from far off the
     // screen: it is put on the screen whole.
-    if (event->type() == QEvent::WindowStateChange &&
+    if (event->type() == QEvent::WindowStateChange && IsUnattended() &&
         (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) && !isMinimized())
         BringFullyOnScreen(*this);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !Activated &&
