@@ -101,9 +101,9 @@ TEditStringsFrm::TEditStringsFrm(MessageBoxes& boxes, QWidget* parent)
     // The memos share the height the dialog leaves them; at its smallest each still shows two lines.
     for (QPlainTextEdit* memo : {FindWhatMmo, ReplaceWithMmo})
         memo->setMinimumHeight(TwoLinesHigh(*memo));
-    const int smallestHalf =
-        std::max(ReplaceWithGrp->minimumSizeHint().height(), FindWhatGrp->minimumSizeHint().height() - kPanelHeight) +
-        5;
+    const int smallestHalf = std::max(ReplaceWithGrp->minimumSizeHint().height(),
+                                      FindWhatGrp->minimumSizeHint().height() - kPanelHeight) +
+                             5;
     setMinimumSize(ClientSizeOf(400, std::max(200, 100 + 2 * smallestHalf)));
     FormResize();
 }
