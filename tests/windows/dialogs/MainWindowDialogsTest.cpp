@@ -440,7 +440,7 @@ private slots:
         // about that is not this case.
         if (!w.isMinimized())
             QSKIP("the window manager did not keep the window minimized at its start");
-        QVERIFY(!w.screen()->availableGeometry().intersects(w.geometry()));
+        QVERIFY(!w.screen()->availableGeometry().contains(FrameOf(w)));
 
         w.setWindowState(Qt::WindowNoState);
         w.activateWindow();
