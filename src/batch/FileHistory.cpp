@@ -9,13 +9,14 @@ namespace {
 constexpr std::string_view ListName = "FileHistoryList";
 constexpr std::string_view ItemNamePrefix = "HistItem";
 
-// The display procedure keeps the first 255 bytes of a path; a longer path is shown by its end, which
-// holds the file name.
+// The display procedure keeps the first 255 bytes of a path; a longer path is shown by its end, from a
+// separator on, which holds the file name (a name longer than that is shown alone).
 std::string_view CaptionSource(std::string_view path) {
     constexpr std::size_t kShown = 255;
     if (path.size() <= kShown)
         return path;
-    return path.substr(path.size() - kShown);
+    const std::size_t from = path.find('/', path.size() - kShown);
+    return from == std::string_view::npos ? path.substr(path.rfind('/') + 1) : path.substr(from);
 }
 
 } // namespace

@@ -137,7 +137,9 @@ private slots:
         ShellFixture next(kNoTip);
         TSorvaneFrm& w = *next.Window;
         QCOMPARE(w.History->Files(), (std::vector<std::string>{longPath, relativeFull}));
-        QVERIFY(FileMenuItem(w, "HistItem1")->text().endsWith(QStringLiteral("long.ini")));
+        const QString caption = FileMenuItem(w, "HistItem1")->text();
+        QVERIFY2(caption.startsWith('/') && caption.endsWith(QStringLiteral("/long.ini")),
+                 qPrintable(caption));
         FileMenuItem(w, "HistItem1")->trigger();
         QCOMPARE(w.Batch().Directories.Cell(1, 0), std::string("/long"));
         FileMenuItem(w, "HistItem2")->trigger();
