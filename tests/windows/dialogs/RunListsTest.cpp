@@ -294,7 +294,7 @@ private slots:
         window.resize(1000 - 8, 600 - 27);
         QCOMPARE(window.CloseBtn->x(), 1000 / 2 - window.CloseBtn->width() / 2);
         QCOMPARE(window.StatisticsGrd->columnWidth(0),
-                 window.StatisticsGrd->width() - 78 - 105 - 160 - 7 -
+                 window.StatisticsGrd->width() - 78 - 105 - 240 - 7 -
                      window.StatisticsGrd->verticalScrollBar()->sizeHint().width());
     }
 };
