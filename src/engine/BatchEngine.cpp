@@ -240,7 +240,6 @@ void BatchEngine::RunBatch() {
     }
 
     state_.Reset(batch_.Options.PromptEachReplace);
-    regexPairs_.Clear();
     // Without a record of its rewrites that only this user can change, nothing may be rewritten.
     if (std::string recordFolder; !RewriteRecordUsable(recordFolder)) {
         services_.ShowInfoAbout(recordFolder, ToCodePage("不能在文件夹 \"") + recordFolder +
@@ -253,6 +252,7 @@ void BatchEngine::RunBatch() {
     listedFolders_.clear();
     for (int row = 1; row < batch_.Directories.RowCount(); ++row)
         listedFolders_.push_back(WithTrailingSeparator(batch_.Directories.Cell(row, DirsColumn::Path)));
+    regexPairs_.Clear();
     GridClear(statistics_);
     ReportUnusablePatterns();
     // What the collection had to pass over heads the statistics: the run leaves those files as they are.

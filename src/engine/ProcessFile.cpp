@@ -140,6 +140,7 @@ void BatchEngine::ProcessFile(const std::string& path) {
             }
         } catch (const std::bad_alloc&) {
             // No room for the new contents: the file is left as it is, and says why.
+            changed = false;
             leftBecause = LeftBecause::NoMemory;
         }
         if (changed && state_.StopRequested && !leftBecause)

@@ -4,6 +4,10 @@
 
 // Every path is a byte string in the code page, converted to the UTF-8 names on disk in this layer.
 
+// The path made full, a relative one against the process's working folder, as the system's full-path
+// call makes it: "." parts and doubled separators dropped, ".." kept.
+std::string FullPathName(const std::string& path);
+
 bool FolderExists(const std::string& path);
 // True for an existing entry that is not a folder.
 bool FileExists(const std::string& path);

@@ -138,6 +138,8 @@ int ScriptedRunServices::ConfirmReplacement(const std::string& context, std::siz
                .Text(fileName));
     if (OnConfirmReplacement)
         OnConfirmReplacement(fileName);
+    if (AnswerConfirmation)
+        return AnswerConfirmation(context, offset, length, replaceText, fileName);
     if (ConfirmAnswers.empty() && ConfirmWhenNoneScripted)
         return *ConfirmWhenNoneScripted;
     if (ConfirmAnswers.empty()) {
@@ -158,6 +160,8 @@ int ScriptedRunServices::AskContinue(const std::string& question, const std::str
                .Text(yesToAllCaption)
                .Text(noCaption)
                .Text(cancelCaption));
+    if (AnswerContinue)
+        return AnswerContinue(question, yesCaption, yesToAllCaption, noCaption, cancelCaption);
     if (ContinueAnswers.empty() && ContinueWhenNoneScripted)
         return *ContinueWhenNoneScripted;
     if (ContinueAnswers.empty()) {

@@ -55,6 +55,14 @@ public:
     // them (and a review goes on) instead of failing the test.
     std::optional<int> ConfirmWhenNoneScripted;
     std::optional<int> ContinueWhenNoneScripted;
+    // When set, they answer in place of the queues (to put the questions to real dialogs, say).
+    std::function<int(const std::string& context, std::size_t offset, std::size_t length,
+                      const std::string& replaceText, const std::string& fileName)>
+        AnswerConfirmation;
+    std::function<int(const std::string& question, const std::string& yesCaption,
+                      const std::string& yesToAllCaption, const std::string& noCaption,
+                      const std::string& cancelCaption)>
+        AnswerContinue;
     // Runs for every call as it is recorded (to show it somewhere, say).
     std::function<void(const ServiceCall& call)> OnCall;
     // False: calls go to OnCall but are not kept, so that a long run does not pile them up.
