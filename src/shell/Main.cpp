@@ -5,6 +5,7 @@
 #include "BatchGrid.h"
 #include "DesignedFont.h"
 #include "DialogLook.h"
+#include "KeyboardRules.h"
 #include "MainCaption.h"
 #include "Pictures.h"
 #include "TableViewModel.h"
@@ -115,6 +116,7 @@ TSorvaneFrm::TSorvaneFrm(const CommandLine& commandLine, MessageBoxes& boxes, Fi
         move(screen->availableGeometry().center() - rect().center());
     FormCreate();
     CreateDialogs();
+    ApplyKeyboardRules(*this);
 }
 
 TSorvaneFrm::~TSorvaneFrm() {
