@@ -1,5 +1,7 @@
 #include "ReadableColour.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,12 +24,12 @@ double ContrastRatio(const QColor& first, const QColor& second) {
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-QColor ReadableOn(const QColor& background, std::initializer_list<QColor> candidates) {
+QColor ReadableOn(const QColor& background, std::initializer_list<QColor> candidates, double leastContrast) {
     QColor best;
     double bestContrast = 0;
     for (const QColor& candidate : candidates) {
         const double contrast = ContrastRatio(candidate, background);
-        if (contrast >= kReadableContrast)
+        if (contrast >= leastContrast)
             return candidate;
         if (contrast > bestContrast) {
             best = candidate;
@@ -35,4 +37,28 @@ QColor ReadableOn(const QColor& background, std::initializer_list<QColor> candid
         }
     }
     return best;
+}
+
+QColor SameHueReadableOn(const QColor& background, const QColor& designed) {
+    if (ContrastRatio(designed, background) >= kReadableContrast)
+        return designed;
+    // Lighter where white stands out more from the background than black does.
+    const bool lighter = ContrastRatio(Qt::white, background) > ContrastRatio(Qt::black, background);
+    const QColor hsl = designed.toHsl();
+    constexpr double kStep = 0.02;
+    for (double lightness = hsl.hslHueF() < 0 ? 0 : hsl.lightnessF(); lightness >= 0 && lightness <= 1;
+         lightness += lighter ? kStep : -kStep) {
+        const QColor shade = QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), static_cast<float>(lightness));
+        if (ContrastRatio(shade, background) >= kReadableContrast)
+            // Near black or white the hue is no longer seen.
+            return lightness > 0.15 && lightness < 0.9 ? shade : QColor();
+    }
+    return QColor();
+}
+
+QColor BackgroundBehind(const QWidget& widget) {
+    const QWidget* filled = &widget;
+    while (!filled->isWindow() && !filled->autoFillBackground() && filled->parentWidget())
+        filled = filled->parentWidget();
+    return filled->palette().color(filled->backgroundRole());
 }

@@ -108,7 +108,7 @@ private:
 
 QColor FocusRingColour(const QPalette& palette) {
     return ReadableOn(palette.color(QPalette::Window),
-                      {palette.color(QPalette::Highlight), palette.color(QPalette::WindowText)});
+                      {palette.color(QPalette::Highlight), palette.color(QPalette::WindowText)}, kVisibleContrast);
 }
 
 void InstallFocusRing(QApplication& application) {

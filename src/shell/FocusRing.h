@@ -7,8 +7,8 @@ class QApplication;
 // lies outside the control, over its parent, takes no mouse input and never covers the control itself.
 void InstallFocusRing(QApplication& application);
 
-// The colour the ring is drawn in on a window of the given palette: its highlight colour where that is
-// readable on the window colour, else its window text colour.
+// The colour the ring is drawn in on a window of the given palette: its highlight colour where that
+// stands out from the window colour (3:1), else its window text colour.
 class QPalette;
 class QColor;
 QColor FocusRingColour(const QPalette& palette);

@@ -35,7 +35,6 @@ const QSize kWindowSize = ClientSizeOf(664, 481);
 const QSize kPageSize(648, 356);
 constexpr int kToolBarHeight = 32;
 constexpr int kStatusBarHeight = 19;
-const QColor kToolBarColour(239, 239, 239);
 
 constexpr int kButtonAnchors = AnchorEdge::LeftBottom;
 constexpr int kHelpButtonAnchors = AnchorEdge::Right | AnchorEdge::Bottom;
@@ -138,10 +137,8 @@ void TSorvaneFrm::BuildToolBar() {
     ToolsPnl = new QWidget(this);
     ToolsPnl->setObjectName(QStringLiteral("ToolsPnl"));
     ToolsPnl->setFixedHeight(kToolBarHeight);
+    // The palette's own window colour, light or dark with the theme.
     ToolsPnl->setAutoFillBackground(true);
-    QPalette palette = ToolsPnl->palette();
-    palette.setColor(QPalette::Window, kToolBarColour);
-    ToolsPnl->setPalette(palette);
 
     struct ToolButton {
         QToolButton** Button;
