@@ -16,6 +16,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -100,10 +101,15 @@ private slots:
     void init() {
         light_ = QApplication::style()->standardPalette();
         QFETCH(QPalette, palette);
+        // A theme gives the tips a palette of their own as well.
         QApplication::setPalette(palette);
+        QToolTip::setPalette(palette);
     }
 
-    void cleanup() { QApplication::setPalette(light_); }
+    void cleanup() {
+        QApplication::setPalette(light_);
+        QToolTip::setPalette(light_);
+    }
 
     void theConfirmationViewsAreReadable_data() { Palettes(); }
     void theConfirmationViewsAreReadable() {
