@@ -36,6 +36,17 @@ QList<THelpViewerFrm*> OpenViewers() {
     return viewers;
 }
 
+// The keys go to a window once its activation has reached the widgets, a moment after it shows (more
+// under load).
+bool WaitForFocusIn(QWidget& window) {
+    return QTest::qWaitFor(
+        [&] {
+            QWidget* focus = QApplication::focusWidget();
+            return QApplication::activeWindow() == &window && focus && focus->window() == &window;
+        },
+        10000);
+}
+
 // The editing dialog's member that is the field, by its name in the dialog.
 QString FieldName(QDialog& dialog, QWidget* field) {
     if (auto* d = qobject_cast<TEditDirsFrm*>(&dialog); d && field == d->DirEdt)
@@ -65,11 +76,11 @@ struct Opened {
 
 Opened SeeAndClose(QDialog& dialog) {
     Opened seen;
+    seen.OnTop = WaitForFocusIn(dialog);
     seen.Title = dialog.windowTitle();
     QWidget* focus = QApplication::focusWidget();
     seen.FocusedField = FieldName(dialog, focus);
     seen.FocusedText = FieldText(focus);
-    seen.OnTop = QApplication::activeWindow() == &dialog;
     dialog.reject();
     return seen;
 }
@@ -182,6 +193,7 @@ private slots:
         Window().PageControl1->setCurrentIndex(1);
         // First 添加: a mask, then Tab to the description, typed into, then cancelled.
         WhenShown<TEditFileTypeFrm>([](TEditFileTypeFrm& d) {
+            QVERIFY(WaitForFocusIn(d));
             TypeText(QApplication::focusWidget(), QStringLiteral("*.c"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             TypeText(QApplication::focusWidget(), QStringLiteral("C 源文件"));
@@ -190,6 +202,7 @@ private slots:
         Window().AddTypeBtn->click();
         // Second 添加: what is typed lands in an empty mask field, not in the description.
         WhenShown<TEditFileTypeFrm>([](TEditFileTypeFrm& d) {
+            QVERIFY(WaitForFocusIn(d));
             TypeText(QApplication::focusWidget(), QStringLiteral("*.h"));
             QTest::mouseClick(d.OkBtn, Qt::LeftButton);
         });
@@ -200,6 +213,7 @@ private slots:
         // 编辑 after it: the cursor is in the mask again, which holds the entry's mask.
         Opened seen;
         WhenShown<TEditFileTypeFrm>([&](TEditFileTypeFrm& d) {
+            QVERIFY(WaitForFocusIn(d));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             seen = SeeAndClose(d);
         });
@@ -214,6 +228,7 @@ private slots:
         Window().PageControl1->setCurrentIndex(2);
         QString focusAfterCtrlTab, focusAfterCtrlShiftTab;
         WhenShown<TEditStringsFrm>([&](TEditStringsFrm& d) {
+            QVERIFY(WaitForFocusIn(d));
             TypeText(QApplication::focusWidget(), QStringLiteral("a"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             TypeText(QApplication::focusWidget(), QStringLiteral("b"));
@@ -260,6 +275,7 @@ private slots:
         bool viewerActive = false;
         bool dialogStillOpen = false;
         WhenShown<TEditDirsFrm>([&](TEditDirsFrm& d) {
+            QVERIFY(WaitForFocusIn(d));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
             const QList<THelpViewerFrm*> viewers = OpenViewers();
             if (viewers.size() == 1) {
