@@ -21,8 +21,8 @@ void LinkLabel::showEvent(QShowEvent* event) {
     // or, failing that, its text colour. Only the enabled states change, so that a disabled link keeps
     // the greyed text of the style.
     const QPalette& around = parentWidget() ? parentWidget()->palette() : QApplication::palette();
-    const QColor colour = ReadableOn(BackgroundBehind(*this),
-                                     {QColor(Qt::blue), around.color(QPalette::Link), around.color(QPalette::WindowText)});
+    const QColor colour = ReadableOn(BackgroundBehind(*this), {QColor(Qt::blue), around.color(QPalette::Link),
+                                                               around.color(QPalette::WindowText)});
     if (palette().color(QPalette::Active, QPalette::WindowText) != colour) {
         QPalette linkPalette = palette();
         linkPalette.setColor(QPalette::Active, QPalette::WindowText, colour);

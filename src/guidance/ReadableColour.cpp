@@ -48,7 +48,8 @@ QColor SameHueReadableOn(const QColor& background, const QColor& designed) {
     constexpr double kStep = 0.02;
     for (double lightness = hsl.hslHueF() < 0 ? 0 : hsl.lightnessF(); lightness >= 0 && lightness <= 1;
          lightness += lighter ? kStep : -kStep) {
-        const QColor shade = QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), static_cast<float>(lightness));
+        const QColor shade =
+            QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), static_cast<float>(lightness));
         if (ContrastRatio(shade, background) >= kReadableContrast)
             // Near black or white the hue is no longer seen.
             return lightness > 0.15 && lightness < 0.9 ? shade : QColor();

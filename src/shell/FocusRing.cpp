@@ -108,7 +108,8 @@ private:
 
 QColor FocusRingColour(const QPalette& palette) {
     return ReadableOn(palette.color(QPalette::Window),
-                      {palette.color(QPalette::Highlight), palette.color(QPalette::WindowText)}, kVisibleContrast);
+                      {palette.color(QPalette::Highlight), palette.color(QPalette::WindowText)},
+                      kVisibleContrast);
 }
 
 void InstallFocusRing(QApplication& application) {

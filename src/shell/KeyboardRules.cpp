@@ -34,7 +34,8 @@ bool IsCtrlTab(const QKeyEvent* key, bool backwards) {
     if (!(key->modifiers() & Qt::ControlModifier))
         return false;
     // Shift+Tab comes as Backtab, with or without Shift in the modifiers.
-    return backwards ? key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && key->modifiers() & Qt::ShiftModifier)
+    return backwards ? key->key() == Qt::Key_Backtab ||
+                           (key->key() == Qt::Key_Tab && key->modifiers() & Qt::ShiftModifier)
                      : key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
 }
 
@@ -155,8 +156,8 @@ void ApplyKeyboardRules(TSorvaneFrm& window) {
             main->Help1Click();
     });
     const std::pair<QDialog*, const char*> dialogTopics[] = {
-        {window.EditDirsFrm, "Folders.htm"},     {window.EditFileTypeFrm, "File Types.htm"},
-        {window.EditStringsFrm, "Strings.htm"},  {window.FileListFrm, "Options.htm"},
+        {window.EditDirsFrm, "Folders.htm"},       {window.EditFileTypeFrm, "File Types.htm"},
+        {window.EditStringsFrm, "Strings.htm"},    {window.FileListFrm, "Options.htm"},
         {window.ReplaceConfirmFrm, "Options.htm"}, {window.StatisticsFrm, "Options.htm"}};
     for (const auto& [dialog, topic] : dialogTopics) {
         const std::string page = topic;

@@ -58,7 +58,8 @@ QList<Drawn> TextsOf(QWidget& window) {
         const QPalette::ColorGroup group = control->isEnabled() ? QPalette::Active : QPalette::Disabled;
         if (group == QPalette::Disabled)
             continue; // a disabled link is greyed by the style, as every disabled text
-        texts.append({text, control->palette().color(group, control->foregroundRole()), BackgroundBehind(*control)});
+        texts.append(
+            {text, control->palette().color(group, control->foregroundRole()), BackgroundBehind(*control)});
     }
     return texts;
 }
@@ -129,7 +130,8 @@ private slots:
         QCOMPARE(found.size(), 3);
         QCOMPARE(replacement.size(), 3);
         QCOMPARE(found[1].Text, QStringLiteral("old"));
-        QVERIFY(found[1].Bold && found[1].Foreground.hslHue() == 0 && found[1].Foreground.hslSaturation() > 0);
+        QVERIFY(found[1].Bold && found[1].Foreground.hslHue() == 0 &&
+                found[1].Foreground.hslSaturation() > 0);
         QVERIFY(replacement[1].Bold && std::abs(replacement[1].Foreground.hslHue() - 120) <= 2);
         if (designedKept) {
             QCOMPARE(found[0].Foreground, QColor(Qt::black));
@@ -170,8 +172,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(shell.Window.get()));
         const QImage picture = shell.Window->grab().toImage();
         // The right end of the tool bar, where no button lies.
-        const QPoint place = shell.Window->ToolsPnl->mapTo(shell.Window.get(),
-                                                           QPoint(shell.Window->ToolsPnl->width() - 4, 4));
+        const QPoint place =
+            shell.Window->ToolsPnl->mapTo(shell.Window.get(), QPoint(shell.Window->ToolsPnl->width() - 4, 4));
         QCOMPARE(picture.pixelColor(place * picture.devicePixelRatio()), palette.color(QPalette::Window));
     }
 
@@ -180,8 +182,8 @@ private:
         QTest::addColumn<QPalette>("palette");
         QTest::addColumn<bool>("designedKept");
         QTest::newRow("light: the designed colours") << QApplication::style()->standardPalette() << true;
-        QTest::newRow("dark, dark tips") << DarkPalette(QColor(49, 54, 59), QColor(239, 240, 241), QColor(41, 128, 185))
-                                         << false;
+        QTest::newRow("dark, dark tips")
+            << DarkPalette(QColor(49, 54, 59), QColor(239, 240, 241), QColor(41, 128, 185)) << false;
         QTest::newRow("dark, olive tips, a dark link colour")
             << DarkPalette(QColor(74, 74, 38), QColor(255, 255, 220), QColor(0, 0, 170)) << false;
     }

@@ -17,9 +17,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -59,10 +59,12 @@ void SaveModal(const QString& file, bool& ok) {
 QPalette DarkPalette() {
     QPalette palette;
     const QColor window(49, 54, 59), text(239, 240, 241);
-    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::AlternateBase, QPalette::ToolTipBase})
+    for (QPalette::ColorRole role :
+         {QPalette::Window, QPalette::Button, QPalette::AlternateBase, QPalette::ToolTipBase})
         palette.setColor(role, window);
     palette.setColor(QPalette::Base, QColor(35, 38, 41));
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText})
+    for (QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText})
         palette.setColor(role, text);
     palette.setColor(QPalette::Highlight, QColor(61, 174, 233));
     palette.setColor(QPalette::HighlightedText, QColor(20, 20, 20));
@@ -93,7 +95,8 @@ int main(int argc, char** argv) {
     QTemporaryDir scratch;
     const QString jobs = scratch.path() + QStringLiteral("/任务");
     QDir().mkpath(jobs + QStringLiteral("/旧批处理"));
-    for (const QString& name : {QStringLiteral("网站更新.ini"), QStringLiteral("版权年份.ini"), QStringLiteral("换行符.ini")}) {
+    for (const QString& name :
+         {QStringLiteral("网站更新.ini"), QStringLiteral("版权年份.ini"), QStringLiteral("换行符.ini")}) {
         QFile file(jobs + "/" + name);
         file.open(QIODevice::WriteOnly);
         file.write("[Directories]\r\n");
@@ -120,7 +123,8 @@ int main(int argc, char** argv) {
 
     SaveModal(folder + "/replace-confirm-dark.png", ok);
     window.ReplaceConfirmFrm->ConfirmReplacement(ToCodePage("<p>版权所有 2003 某某公司</p>"), 3, 13,
-                                                ToCodePage("版权所有 2004"), ToCodePage("/home/li/网站/html/index.htm"));
+                                                 ToCodePage("版权所有 2004"),
+                                                 ToCodePage("/home/li/网站/html/index.htm"));
 
     TWizardFrm wizard(&window, window.PageControl1);
     wizard.GoToStep(2);

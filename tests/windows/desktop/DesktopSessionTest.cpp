@@ -48,7 +48,8 @@ private slots:
         QStringList buttons;
         QStringList labels;
         WhenShown<QFileDialog>([&](QFileDialog& d) {
-            for (QPushButton* button : d.findChildren<QDialogButtonBox*>().value(0)->findChildren<QPushButton*>())
+            for (QPushButton* button :
+                 d.findChildren<QDialogButtonBox*>().value(0)->findChildren<QPushButton*>())
                 buttons << button->text();
             for (QLabel* label : d.findChildren<QLabel*>())
                 if (label->isVisible() && !label->text().isEmpty())

@@ -156,15 +156,22 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::newRow("Enter edits the folder") << "DirsGrd" << 0 << int(Qt::Key_Return) << "编辑文件夹"
-                                                << "DirEdt" << "data";
+                                                << "DirEdt"
+                                                << "data";
         QTest::newRow("F2 edits the mask") << "FileTypesGrd" << 1 << int(Qt::Key_F2) << "编辑文件类型"
-                                           << "FileMaskEdt" << "*.txt";
+                                           << "FileMaskEdt"
+                                           << "*.txt";
         QTest::newRow("Insert adds an excluded mask, empty")
-            << "ExclFileTypesGrd" << 1 << int(Qt::Key_Insert) << "编辑文件类型" << "FileMaskEdt" << "";
-        QTest::newRow("keypad Enter edits the pair") << "StringsGrd" << 2 << int(Qt::Key_Enter) << "编辑字符串"
-                                                     << "FindWhatMmo" << "old";
+            << "ExclFileTypesGrd" << 1 << int(Qt::Key_Insert) << "编辑文件类型"
+            << "FileMaskEdt"
+            << "";
+        QTest::newRow("keypad Enter edits the pair")
+            << "StringsGrd" << 2 << int(Qt::Key_Enter) << "编辑字符串"
+            << "FindWhatMmo"
+            << "old";
         QTest::newRow("Insert adds a pair, empty") << "StringsGrd" << 2 << int(Qt::Key_Insert) << "编辑字符串"
-                                                   << "FindWhatMmo" << "";
+                                                   << "FindWhatMmo"
+                                                   << "";
     }
 
     void aGridsKeysOpenItsEditingDialogs() {
@@ -235,7 +242,8 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
             focusAfterCtrlTab = FieldName(d, QApplication::focusWidget());
             TypeText(QApplication::focusWidget(), QStringLiteral("替换"));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab,
+                            Qt::ControlModifier | Qt::ShiftModifier);
             focusAfterCtrlShiftTab = FieldName(d, QApplication::focusWidget());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
         });
