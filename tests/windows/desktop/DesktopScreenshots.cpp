@@ -6,7 +6,7 @@
 #include "guidance/Wizard.h"
 #include "platform/CodePage.h"
 #include "shell/BatchGrid.h"
-#include "shell/CommandLine.h"
+#include "batch/CommandLine.h"
 #include "shell/DesignedFont.h"
 #include "shell/DesktopSession.h"
 #include "shell/Main.h"
