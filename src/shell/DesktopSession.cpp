@@ -9,6 +9,22 @@
 #include <QSettings>
 #include <QTranslator>
 
+namespace {
+
+// The few texts of Qt's dialogs that its own Chinese catalogue leaves in English.
+class QtTranslationGaps : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char*, int) const override {
+        if (qstrcmp(context, "QAbstractFileIconProvider") == 0 && qstrcmp(sourceText, "Folder") == 0)
+            return QStringLiteral("文件夹");
+        return {};
+    }
+};
+
+} // namespace
+
 bool LoadQtTranslation(QApplication& application) {
     // The program speaks Chinese whatever the user's locale, so its Qt parts do too.
     const QLocale chinese(QLocale::Chinese, QLocale::China);
@@ -20,6 +36,7 @@ bool LoadQtTranslation(QApplication& application) {
         return false;
     }
     QApplication::installTranslator(translator);
+    QApplication::installTranslator(new QtTranslationGaps(&application));
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -47,7 +48,16 @@ private slots:
     void theFileDialogSpeaksChineseAndLeavesNoSettings() {
         QStringList buttons;
         QStringList labels;
+        QString folderType;
+        QDir(home_.path()).mkpath(QStringLiteral("文件"));
         WhenShown<QFileDialog>([&](QFileDialog& d) {
+            // The type column of a folder in the list, once the dialog has read the folder.
+            auto* model = d.findChild<QFileSystemModel*>();
+            (void)QTest::qWaitFor([&] {
+                folderType =
+                    model->index(home_.path() + QStringLiteral("/文件")).siblingAtColumn(2).data().toString();
+                return !folderType.isEmpty();
+            });
             for (QPushButton* button :
                  d.findChildren<QDialogButtonBox*>().value(0)->findChildren<QPushButton*>())
                 buttons << button->text();
@@ -59,12 +69,13 @@ private slots:
         QtFileDialogs dialogs;
         QVERIFY(!dialogs.ChooseFileToOpen(nullptr, home_.path()));
         QVERIFY2(!buttons.isEmpty(), "no file dialog came up");
-        for (const QString& text : buttons + labels)
+        for (const QString& text : buttons + labels + QStringList{folderType})
             QVERIFY2(HasChinese(text), qPrintable(text));
         QVERIFY(buttons.contains(QStringLiteral("取消")));
         // The dialog is gone and has written nothing of its own anywhere in the user's folders.
         QCOMPARE(FilesNamed(home_.path(), QStringLiteral("QtProject.conf")), QStringList());
         QCOMPARE(FilesNamed(home_.path(), QStringLiteral("*")), QStringList());
+        QDir(home_.path()).rmdir(QStringLiteral("文件"));
     }
 
     void everyEditBoxsContextMenuIsInChinese() {
