@@ -9,6 +9,7 @@
 #include "shell/EditDirs.h"
 #include "shell/EditFileTypes.h"
 #include "shell/EditStrings.h"
+#include "shell/FileList.h"
 #include "shell/FocusRing.h"
 
 #include <QAction>
@@ -16,6 +17,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QToolButton>
 
 namespace {
@@ -196,6 +200,23 @@ private slots:
                  qPrintable(seen.FocusedText));
     }
 
+    void deleteInTheFileListRemovesTheFile() {
+        Table& files = Window().Engine().FileList();
+        AppendEntry(files, {"/data/a.txt", "2026-12-24 08:00"});
+        AppendEntry(files, {"/data/b.txt", "2026-12-24 08:00"});
+        QString title;
+        WhenShown<TFileListFrm>([&](TFileListFrm& d) {
+            QVERIFY(WaitForFocusIn(d));
+            d.FileListGrd->setFocus();
+            QTest::keyClick(d.FileListGrd, Qt::Key_Delete);
+            title = d.windowTitle();
+            d.reject();
+        });
+        Window().FileListFrm->ReviewFileList(false);
+        QCOMPARE(title, QStringLiteral("已找到文件: 1"));
+        QCOMPARE(Shown(files.Cell(1, 0)), QStringLiteral("/data/b.txt"));
+    }
+
     void theReusedDialogsOpenInTheirFirstFieldEachTime() {
         Window().PageControl1->setCurrentIndex(1);
         // First 添加: a mask, then Tab to the description, typed into, then cancelled.
@@ -306,7 +327,17 @@ private slots:
         QCOMPARE(shell_->Boxes.Texts(), QStringList{QStringLiteral("没有找到文件.")});
     }
 
+    void theFocusRingFollowsTheFocus_data() {
+        QTest::addColumn<QString>("style");
+        for (const QString& style : QStyleFactory::keys())
+            QTest::newRow(qPrintable(style)) << style;
+    }
+
     void theFocusRingFollowsTheFocus() {
+        QFETCH(QString, style);
+        const QString before = QApplication::style()->name();
+        QApplication::setStyle(style);
+        const auto restore = qScopeGuard([&] { QApplication::setStyle(before); });
         Window().DirsGrd->setFocus(Qt::TabFocusReason);
         QTest::keyClick(Window().DirsGrd, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), Window().AddDirBtn);
