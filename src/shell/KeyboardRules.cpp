@@ -9,16 +9,19 @@
 #include "ReplaceConfirm.h"
 #include "Statistics.h"
 #include "guidance/HelpLauncher.h"
+#include "guidance/HelpViewer.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QVariant>
 
 #include <functional>
 #include <string>
@@ -125,15 +128,69 @@ void BindStringsDialogKeys(TEditStringsFrm* dialog) {
     new KeyReaction(replace, memoKeys(replace));
 }
 
-void BindHelpKey(QWidget* window, std::function<void()> showHelp) {
-    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F1), window);
-    shortcut->setContext(Qt::WindowShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, window, std::move(showHelp));
+// The help topic of a window, where it has one of its own.
+const char* const kHelpTopic = "HelpTopic";
+
+// The main window a window belongs to: itself, or the window that owns it.
+TSorvaneFrm* MainWindowOf(QWidget* window) {
+    for (QWidget* w = window; w; w = w->parentWidget())
+        if (auto* main = dynamic_cast<TSorvaneFrm*>(w))
+            return main;
+    return nullptr;
 }
+
+void ShowPageHelp(TSorvaneFrm& main) {
+    QToolButton* const pageHelp[] = {main.SpeedButton3, main.SpeedButton4, main.SpeedButton5,
+                                     main.SpeedButton6};
+    const int page = main.PageControl1->currentIndex();
+    if (page >= 0 && page < static_cast<int>(std::size(pageHelp)))
+        main.SpeedButton3Click(pageHelp[page]);
+    else
+        main.Help1Click();
+}
+
+// F1, wherever the focus is: in the main window and in the wizard, a tip over it, the topic of the
+// current page; in a dialog with a topic of its own, that topic; in any other window of the program the
+// start page; in the help viewer itself nothing. Decided by the window the key was typed in.
+class HelpKey : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
+            return false;
+        QWidget* window = static_cast<QWidget*>(watched)->window();
+        if (qobject_cast<THelpViewerFrm*>(window))
+            return false;
+        TSorvaneFrm* main = MainWindowOf(window);
+        const QVariant topic = window->property(kHelpTopic);
+        if (topic.isValid()) {
+            const HelpMessageShower show =
+                main ? HelpMessageShower([main](const std::string& text) { main->ShowInfo(text); })
+                     : HelpMessageShower();
+            ShowHelp(window, topic.toByteArray().toStdString(), show);
+        } else if (main && (window == main || window->windowType() == Qt::Tool)) {
+            ShowPageHelp(*main);
+        } else {
+            ShowHelp(window, std::string());
+        }
+        return true;
+    }
+};
 
 } // namespace
 
 void ApplyKeyboardRules(TSorvaneFrm& window) {
+    static QPointer<HelpKey> helpKey;
+    if (!helpKey) {
+        helpKey = new HelpKey(qApp);
+        qApp->installEventFilter(helpKey);
+    }
+
     BindGridKeys(window.DirsGrd, window.AddDirBtn, window.EditDirBtn);
     BindGridKeys(window.FileTypesGrd, window.AddTypeBtn, window.EditTypeBtn);
     BindGridKeys(window.ExclFileTypesGrd, window.AddExclFileBtn, window.EditExclFileBtn);
@@ -145,27 +202,12 @@ void ApplyKeyboardRules(TSorvaneFrm& window) {
 
     window.FindAndReplaceMnu->setShortcut(QKeySequence(Qt::Key_F5));
 
-    TSorvaneFrm* main = &window;
-    BindHelpKey(main, [main] {
-        QToolButton* const pageHelp[] = {main->SpeedButton3, main->SpeedButton4, main->SpeedButton5,
-                                         main->SpeedButton6};
-        const int page = main->PageControl1->currentIndex();
-        if (page >= 0 && page < static_cast<int>(std::size(pageHelp)))
-            main->SpeedButton3Click(pageHelp[page]);
-        else
-            main->Help1Click();
-    });
     const std::pair<QDialog*, const char*> dialogTopics[] = {
         {window.EditDirsFrm, "Folders.htm"},       {window.EditFileTypeFrm, "File Types.htm"},
         {window.EditStringsFrm, "Strings.htm"},    {window.FileListFrm, "Options.htm"},
         {window.ReplaceConfirmFrm, "Options.htm"}, {window.StatisticsFrm, "Options.htm"}};
-    for (const auto& [dialog, topic] : dialogTopics) {
-        const std::string page = topic;
-        QDialog* owner = dialog;
-        BindHelpKey(dialog, [main, owner, page] {
-            ShowHelp(owner, page, [main](const std::string& text) { main->ShowInfo(text); });
-        });
-    }
+    for (const auto& [dialog, topic] : dialogTopics)
+        dialog->setProperty(kHelpTopic, QByteArray(topic));
 
     OpenInFirstField(window.EditDirsFrm, window.EditDirsFrm->DirEdt);
     OpenInFirstField(window.EditFileTypeFrm, window.EditFileTypeFrm->FileMaskEdt);

@@ -3,7 +3,9 @@
 #include "DialogDriving.h"
 #include "ShellTestSupport.h"
 
+#include "guidance/AboutDialog.h"
 #include "guidance/HelpViewer.h"
+#include "guidance/Wizard.h"
 #include "shell/AnchoredPage.h"
 #include "shell/BatchGrid.h"
 #include "shell/EditDirs.h"
@@ -16,10 +18,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QScopeGuard>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTabWidget>
 #include <QToolButton>
 
 namespace {
@@ -315,10 +317,37 @@ private slots:
             dialogStillOpen = d.isVisible();
             d.reject();
         });
+        // On another page, so that the dialog's topic is not the page's.
+        Window().PageControl1->setCurrentIndex(2);
         Window().EditDirBtn->click();
         QCOMPARE(page, QStringLiteral("/Folders.htm"));
         QVERIFY(viewerActive);
         QVERIFY(dialogStillOpen);
+    }
+
+    void f1InTheWizardAndElsewhere() {
+        // The wizard is a tip over the main window: F1 there is the topic of the page it is at.
+        TWizardFrm wizard(&Window(), Window().PageControl1);
+        wizard.GoToStep(3); // the file types page
+        wizard.ShowWizard();
+        QVERIFY(QTest::qWaitForWindowActive(&wizard));
+        QTest::keyClick(&wizard, Qt::Key_F1);
+        QList<THelpViewerFrm*> viewers = OpenViewers();
+        QCOMPARE(viewers.size(), 1);
+        QCOMPARE(viewers.first()->CurrentPage(), QStringLiteral("/File Types.htm"));
+        // F1 in the viewer opens no second one.
+        QTest::keyClick(viewers.first(), Qt::Key_F1);
+        QCOMPARE(OpenViewers().size(), 1);
+        viewers.first()->close();
+        wizard.hide();
+        // A window without a topic of its own opens the start page.
+        TAboutBox about(&Window());
+        about.show();
+        QVERIFY(QTest::qWaitForWindowActive(&about));
+        QTest::keyClick(&about, Qt::Key_F1);
+        viewers = OpenViewers();
+        QCOMPARE(viewers.size(), 1);
+        QCOMPARE(viewers.first()->CurrentPage(), QStringLiteral("/index.htm"));
     }
 
     void f5StartsFindAndReplace() {
