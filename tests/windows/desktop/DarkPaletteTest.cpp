@@ -5,6 +5,8 @@
 #include "ShellTestSupport.h"
 
 #include "guidance/AboutDialog.h"
+#include "guidance/HelpLauncher.h"
+#include "guidance/HelpViewer.h"
 #include "guidance/LinkLabel.h"
 #include "guidance/ReadableColour.h"
 #include "guidance/Wizard.h"
@@ -14,9 +16,13 @@
 #include <QLabel>
 #include <QStyle>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
+#include <QTextTable>
 #include <QToolButton>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,18 +33,30 @@ struct Drawn {
     bool Bold = false;
 };
 
-// Each piece of a view's text with the colour it is drawn in and the colour behind it.
+// Each piece of a view's text with the colour it is drawn in and the colour behind it: its own
+// background, else its table cell's, else the view's base; its own colour, else the view's text colour.
 QList<Drawn> PiecesOf(QTextEdit* view) {
     QList<Drawn> pieces;
     const QColor base = view->palette().color(QPalette::Base);
-    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+    const QColor text = view->palette().color(QPalette::Text);
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+        QColor behind = base;
+        const QTextCursor place(block);
+        if (QTextTable* table = place.currentTable()) {
+            const QBrush cell = table->cellAt(place).format().background();
+            if (cell.style() != Qt::NoBrush)
+                behind = cell.color();
+        }
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
             const QBrush background = format.background();
-            pieces.append({it.fragment().text(), format.foreground().color(),
-                           background.style() == Qt::NoBrush ? base : background.color(),
+            const QBrush foreground = format.foreground();
+            pieces.append({it.fragment().text(),
+                           foreground.style() == Qt::NoBrush ? text : foreground.color(),
+                           background.style() == Qt::NoBrush ? behind : background.color(),
                            format.fontWeight() == QFont::Bold});
         }
+    }
     return pieces;
 }
 
@@ -162,6 +180,29 @@ private slots:
         AllReadable(TextsOf(box));
         // The designed white panel, and the close button dark on it, in every theme.
         QCOMPARE(BackgroundBehind(*box.SpeedButton1), QColor(Qt::white));
+    }
+
+    void theHelpPagesAreReadable_data() { Palettes(); }
+    void theHelpPagesAreReadable() {
+        QFETCH(bool, designedKept);
+        QTemporaryDir program;
+        QVERIFY(QFile::copy(QStringLiteral(SORVANE_BUILT_HELP_FILE), program.path() + "/sorvane.chm"));
+        for (const char* topic : {"", "Folders.htm", "File Types.htm", "Strings.htm", "Options.htm"}) {
+            ShowHelpFor(nullptr, CodePage(program.path() + "/"), "sorvane", topic);
+            THelpViewerFrm* viewer = nullptr;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* v = qobject_cast<THelpViewerFrm*>(window); v && v->isVisible())
+                    viewer = v;
+            QVERIFY(viewer);
+            const QList<Drawn> pieces = PiecesOf(viewer->PageBrw);
+            AllReadable(pieces);
+            // The heading keeps its designed blue where it is readable.
+            if (designedKept)
+                QVERIFY(std::any_of(pieces.begin(), pieces.end(),
+                                    [](const Drawn& d) { return d.Foreground == QColor(0x1f, 0x3f, 0x7f); }));
+            viewer->close();
+            QApplication::processEvents();
+        }
     }
 
     void theToolBarTakesThePalettesWindowColour_data() { Palettes(); }

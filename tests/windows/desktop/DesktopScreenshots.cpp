@@ -1,12 +1,14 @@
 // Takes the pictures of docs/desktop: Qt's open dialog in Chinese, and the main window, the replace
-// confirmation and the wizard under a dark palette:
+// confirmation, the help and the wizard under a dark palette:
 //   sorvane_desktop_screenshots <folder>
 // Run it on a real display server (xvfb-run); it is not a test.
 #include "batch/BatchDefinition.h"
+#include "batch/CommandLine.h"
+#include "guidance/HelpLauncher.h"
+#include "guidance/HelpViewer.h"
 #include "guidance/Wizard.h"
 #include "platform/CodePage.h"
 #include "shell/BatchGrid.h"
-#include "batch/CommandLine.h"
 #include "shell/DesignedFont.h"
 #include "shell/DesktopSession.h"
 #include "shell/Main.h"
@@ -125,6 +127,16 @@ int main(int argc, char** argv) {
     window.ReplaceConfirmFrm->ConfirmReplacement(ToCodePage("<p>版权所有 2003 某某公司</p>"), 3, 13,
                                                  ToCodePage("版权所有 2004"),
                                                  ToCodePage("/home/li/网站/html/index.htm"));
+
+    // The help, at the page with a table, from the built help file.
+    QTemporaryDir program;
+    QFile::copy(QStringLiteral(SORVANE_BUILT_HELP_FILE), program.path() + "/sorvane.chm");
+    ShowHelpFor(nullptr, ToCodePage((program.path() + "/").toStdString()), "sorvane", "File Types.htm");
+    for (QWidget* shown : QApplication::topLevelWidgets())
+        if (auto* viewer = qobject_cast<THelpViewerFrm*>(shown); viewer && viewer->isVisible()) {
+            ok = Save(viewer, folder + "/help-dark.png") && ok;
+            viewer->close();
+        }
 
     TWizardFrm wizard(&window, window.PageControl1);
     wizard.GoToStep(2);
