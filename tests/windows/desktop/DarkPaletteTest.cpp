@@ -215,7 +215,11 @@ private slots:
         // The right end of the tool bar, where no button lies.
         const QPoint place =
             shell.Window->ToolsPnl->mapTo(shell.Window.get(), QPoint(shell.Window->ToolsPnl->width() - 4, 4));
-        QCOMPARE(picture.pixelColor(place * picture.devicePixelRatio()), palette.color(QPalette::Window));
+        const QColor seen = picture.pixelColor(place * picture.devicePixelRatio());
+        // Hidden before it goes: a main window destroyed while shown still lays out its grids over the
+        // batch it has already destroyed.
+        shell.Window->hide();
+        QCOMPARE(seen, palette.color(QPalette::Window));
     }
 
 private:

@@ -122,6 +122,9 @@ private slots:
     void cleanup() {
         for (THelpViewerFrm* viewer : OpenViewers())
             viewer->close();
+        // Hidden before it goes: a main window destroyed while shown still lays out its grids over the
+        // batch it has already destroyed.
+        Window().hide();
         shell_.reset();
         QVERIFY2(!guard_.Stop(), "a dialog stayed open");
     }
