@@ -139,6 +139,8 @@ public:
     void PromptEachReplaceChkClick();
     void ShowFileListChkClick();
     void ShowFinalStatsChkClick();
+    void UseIgnoreFilesChkClick();
+    void BinaryTestChkClick();
 
     // The column widths follow the grids' widths.
     void FormResize();
@@ -229,6 +231,9 @@ public:
     QCheckBox* ShowFileListChk;
     QCheckBox* PromptEachReplaceChk;
     QCheckBox* ShowFinalStatsChk;
+    QGroupBox* GroupBox4;
+    QCheckBox* UseIgnoreFilesChk;
+    QCheckBox* BinaryTestChk;
     QToolButton* SpeedButton6;
 
     QStatusBar* StatusBar1;
