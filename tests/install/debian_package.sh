@@ -65,14 +65,19 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 QT_QPA_PLATFORM=xcb "$program" window-check &
 running=$!
 trap 'kill $running 2> /dev/null || true' EXIT
-main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Sorvane' | head -1)
+# By the process, so that no window of another program on the same display is taken for it.
+main=$(timeout 20 xdotool search --sync --onlyvisible --pid "$running" --name '^Sorvane' | head -1)
 [ -n "$main" ] || fail "no main window"
 class=$(xprop -id "$main" WM_CLASS)
 grep -q '"Sorvane"' <<< "$class" || fail "window class: $class"
-xprop -id "$main" _NET_WM_ICON | grep -q 'Icon (48 x 48)' || fail "the window has no icon"
+for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    if xprop -id "$main" _NET_WM_ICON | grep -q 'Icon (48 x 48)'; then break; fi
+    [ "$attempt" -lt 10 ] || fail "the window has no icon"
+    sleep 0.5
+done
 xdotool windowfocus --sync "$main"
 xdotool key --window "$main" F1
-viewer=$(timeout 20 xdotool search --sync --onlyvisible --name '^Sorvane 帮助$' | head -1)
+viewer=$(timeout 20 xdotool search --sync --onlyvisible --pid "$running" --name '^Sorvane 帮助$' | head -1)
 [ -n "$viewer" ] || fail "F1 opened no help window"
 WINDOW
 entry_class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/example.sorvane.Sorvane.desktop")
