@@ -39,7 +39,9 @@ protected:
     }
 };
 
-// Follows the focus from control to control, and the focused control as it moves or changes size.
+// Follows the focus from control to control, and the focused control as it, or anything it lies in,
+// moves or changes size. The ring is a child of the control's window, never of the control's parent:
+// a splitter takes every child it is given for a pane of its own.
 class FocusRingKeeper : public QObject {
 public:
     explicit FocusRingKeeper(QApplication& application) : QObject(&application) {
@@ -49,20 +51,18 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == focused_) {
-            switch (event->type()) {
-            case QEvent::Move:
-            case QEvent::Resize:
-            case QEvent::Show:
-                Place();
-                break;
-            case QEvent::Hide:
-                if (ring_)
-                    ring_->hide();
-                break;
-            default:
-                break;
-            }
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+            Place();
+            break;
+        case QEvent::Hide:
+            if (watched == focused_ && ring_)
+                ring_->hide();
+            break;
+        default:
+            break;
         }
         return false;
     }
@@ -76,28 +76,36 @@ private:
         return kind != Qt::Popup && kind != Qt::ToolTip;
     }
 
+    void Watch(bool on) {
+        for (QWidget* w = focused_; w && !w->isWindow(); w = w->parentWidget())
+            on ? w->installEventFilter(this) : w->removeEventFilter(this);
+    }
+
     void Follow(QWidget* now) {
         if (focused_)
-            focused_->removeEventFilter(this);
+            Watch(false);
         focused_ = TakesRing(now) ? now : nullptr;
         if (!focused_) {
             if (ring_)
                 ring_->hide();
             return;
         }
-        focused_->installEventFilter(this);
+        Watch(true);
         Place();
     }
 
     void Place() {
         if (!focused_ || !focused_->isVisible())
             return;
-        QWidget* parent = focused_->parentWidget();
+        QWidget* window = focused_->window();
         if (!ring_)
-            ring_ = new FocusRingWidget(parent);
-        else if (ring_->parentWidget() != parent)
-            ring_->setParent(parent);
-        ring_->PlaceAround(focused_->geometry());
+            ring_ = new FocusRingWidget(window);
+        else if (ring_->parentWidget() != window)
+            ring_->setParent(window);
+        // Only the part of the control that is seen, as where it lies in a scrolled view.
+        const QRect seen = focused_->visibleRegion().boundingRect();
+        const QRect shown = seen.isEmpty() ? focused_->rect() : seen;
+        ring_->PlaceAround(QRect(focused_->mapTo(window, shown.topLeft()), shown.size()));
     }
 
     QPointer<QWidget> focused_;

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSplitter>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTabWidget>
@@ -379,6 +380,24 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), Window().EditDirBtn);
         QCOMPARE(PixelBeside(Window().EditDirBtn), ring);
         QVERIFY(PixelBeside(Window().AddDirBtn) != ring);
+    }
+
+    void theFocusRingIsNoPaneOfASplitter() {
+        // As the help viewer and Qt's file dialog have their lists side by side.
+        QWidget window;
+        auto* splitter = new QSplitter(&window);
+        auto* left = new QLineEdit(splitter);
+        new QLineEdit(splitter);
+        splitter->setGeometry(10, 10, 300, 40);
+        window.resize(320, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        left->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QCOMPARE(splitter->count(), 2);
+        const QImage picture = window.grab().toImage();
+        const QPoint place = left->mapTo(&window, QPoint(left->width() / 2, -1));
+        QCOMPARE(picture.pixelColor(place * picture.devicePixelRatio()), FocusRingColour(window.palette()));
     }
 
 private:
