@@ -49,7 +49,9 @@ std::string FindHelpFile(const std::string& programFolder, const std::string& ba
     // place, so that a prefix moved elsewhere still finds it. "/" and "." are never part of a multi-byte
     // character of the code page, so the path is cleaned as bytes.
     const std::string inDataFolder =
-        std::filesystem::path(Short(programFolder) + SORVANE_DATA_FROM_PROGRAM + fileName).lexically_normal().string();
+        std::filesystem::path(Short(programFolder) + SORVANE_DATA_FROM_PROGRAM + fileName)
+            .lexically_normal()
+            .string();
     if (HelpFileExists(inDataFolder))
         return inDataFolder;
     return {};

@@ -81,11 +81,14 @@ private slots:
             << QStringList{"sorvane.chm/", "Help/sorvane.chm"} << "sorvane"
             << "Help/sorvane.chm";
         QTest::newRow("installed: the data folder of the program's prefix")
-            << QStringList{"../share/sorvane/sorvane.chm"} << "sorvane" << "../share/sorvane/sorvane.chm";
+            << QStringList{"../share/sorvane/sorvane.chm"} << "sorvane"
+            << "../share/sorvane/sorvane.chm";
         QTest::newRow("Help/ comes before the data folder")
-            << QStringList{"Help/sorvane.chm", "../share/sorvane/sorvane.chm"} << "sorvane" << "Help/sorvane.chm";
+            << QStringList{"Help/sorvane.chm", "../share/sorvane/sorvane.chm"} << "sorvane"
+            << "Help/sorvane.chm";
         QTest::newRow("a renamed installed program looks for its own name")
-            << QStringList{"../share/sorvane/sorvane.chm"} << "replacer" << "";
+            << QStringList{"../share/sorvane/sorvane.chm"} << "replacer"
+            << "";
     }
 
     void findsTheHelpFileInItsPlaces() {
