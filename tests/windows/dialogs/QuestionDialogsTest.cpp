@@ -14,34 +14,42 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
+#include <cstdlib>
+
 namespace {
 
-// The characters of a view drawn in a colour, and where they start (line breaks, having no format of
-// their own, are left out); every other character must be black and regular.
+// The characters of a view drawn bold in a colour of the hue (in degrees), and where they start (line
+// breaks, having no format of their own, are left out); every other character must be regular, in the
+// view's text colour. The shade of the hue follows the theme, so that the span stays readable.
 struct Span {
     int Start = -1;
     QString Text;
     bool OthersPlain = true;
 };
 
-Span SpanOf(QTextEdit* view, const QColor& colour) {
+Span SpanOf(QTextEdit* view, int hue) {
     Span span;
+    const QColor text = view->palette().color(QPalette::Text);
     for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
-            if (format.foreground().color() == colour && format.fontWeight() == QFont::Bold) {
+            const QColor colour = format.foreground().color();
+            if (format.fontWeight() == QFont::Bold && colour.hslSaturation() > 0 &&
+                std::abs(colour.hslHue() - hue) <= 2) {
                 if (span.Start < 0)
                     span.Start = fragment.position();
                 span.Text += fragment.text();
-            } else if (format.foreground().color() != QColor(Qt::black) ||
-                       format.fontWeight() == QFont::Bold) {
+            } else if (colour != text || format.fontWeight() == QFont::Bold) {
                 span.OthersPlain = false;
             }
         }
     }
     return span;
 }
+
+constexpr int kRed = 0;
+constexpr int kGreen = 120;
 
 // Services that put the engine's questions to the real dialogs, as the main window does.
 class DialogServices : public ScriptedRunServices {
@@ -123,8 +131,8 @@ private slots:
         QString foundText, replacedText, fileShown;
         bool caretAtStart = false;
         WhenShown<TReplaceConfirmFrm>([&](TReplaceConfirmFrm& d) {
-            red = SpanOf(d.FoundWhatEdt, QColor(255, 0, 0));
-            green = SpanOf(d.BeReplacedWithEdt, QColor(0, 128, 0));
+            red = SpanOf(d.FoundWhatEdt, kRed);
+            green = SpanOf(d.BeReplacedWithEdt, kGreen);
             foundText = d.FoundWhatEdt->toPlainText();
             replacedText = d.BeReplacedWithEdt->toPlainText();
             fileShown = d.FileNameLbl->text();
@@ -155,7 +163,7 @@ private slots:
         TReplaceConfirmFrm dialog;
         Span red;
         WhenShown<TReplaceConfirmFrm>([&](TReplaceConfirmFrm& d) {
-            red = SpanOf(d.FoundWhatEdt, QColor(255, 0, 0));
+            red = SpanOf(d.FoundWhatEdt, kRed);
             d.close();
         });
         dialog.ConfirmReplacement("a " + occurrence + " b", 2, occurrence.size(), "y", "f");
