@@ -5,6 +5,8 @@ PairOptions ReadOptionLetters(std::string_view letters) {
     options.CaseSensitive = letters.find('c') != std::string_view::npos;
     options.IgnoreWhiteSpaces = letters.find('n') != std::string_view::npos;
     options.WholeWords = letters.find('w') != std::string_view::npos;
+    options.AnyLineBreak = letters.find('l') != std::string_view::npos;
+    options.WordBounds = letters.find('b') != std::string_view::npos;
     return options;
 }
 
@@ -16,5 +18,9 @@ std::string WriteOptionLetters(const PairOptions& options) {
         letters += 'n';
     if (options.WholeWords)
         letters += 'w';
+    if (options.AnyLineBreak)
+        letters += 'l';
+    if (options.WordBounds)
+        letters += 'b';
     return letters;
 }

@@ -23,6 +23,8 @@ const ReadCase kReadCases[] = {
     {"UpperCaseLettersAreIgnored", "CNW", {false, false, false}},
     {"OtherBytesAroundTheLettersAreIgnored", " x-w,c;", {true, false, true}},
     {"RepeatedLetterCountsOnce", "cc", {true, false, false}},
+    {"LineBreakAndWordBoundLetters", "bl", {false, false, false, true, true}},
+    {"UpperCaseLineBreakAndWordBoundLettersAreIgnored", "LB", {}},
 };
 
 class OptionLettersRead : public testing::TestWithParam<ReadCase> {};
@@ -35,11 +37,16 @@ INSTANTIATE_TEST_SUITE_P(OptionLetters, OptionLettersRead, testing::ValuesIn(kRe
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(OptionLetters, WritesEveryCombinationInOneOrderAndReadsItBack) {
-    const char* const expected[8] = {"", "c", "n", "cn", "w", "cw", "nw", "cnw"};
-    for (int bits = 0; bits < 8; ++bits) {
-        const PairOptions options{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+    const char* const order = "cnwlb";
+    for (int bits = 0; bits < 32; ++bits) {
+        const PairOptions options{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0,
+                                  (bits & 16) != 0};
+        std::string expected;
+        for (int letter = 0; letter < 5; ++letter)
+            if (bits & (1 << letter))
+                expected += order[letter];
         const std::string letters = WriteOptionLetters(options);
-        EXPECT_EQ(letters, expected[bits]);
+        EXPECT_EQ(letters, expected);
         EXPECT_EQ(ReadOptionLetters(letters), options);
     }
 }

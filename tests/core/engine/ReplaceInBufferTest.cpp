@@ -1,6 +1,7 @@
 #include "engine/ReplaceInBuffer.h"
 
 #include "batch/CellText.h"
+#include "engine/CharacterRules.h"
 #include "engine/ModalAnswer.h"
 #include "engine/RunState.h"
 #include "platform/CodePage.h"
@@ -459,8 +460,8 @@ TEST(ReplaceInBuffer, StopRequestedWhileMessagesPassEndsTheScan) {
 
 // --- Against a plain reference ---------------------------------------------------------------------------
 
-// The matching rules written as plainly as possible, on a buffer changed in place. The engine must
-// give the same bytes, counts, questions, pumps and state.
+// The matching rules written as plainly as possible, on a buffer changed in place and compared character
+// by character. The engine must give the same bytes, counts, questions, pumps and state.
 class Reference {
 public:
     static bool Replace(std::string& buffer, const std::string& findCell, const std::string& replaceCell,
@@ -493,7 +494,7 @@ public:
             int answer = 0;
             if (state.AskEachReplace && !unattended) {
                 asked = true;
-                const auto [context, offset] = Context(buffer, position, last);
+                const auto [context, offset] = reference.Context(position, last);
                 services.GoToStep(9);
                 answer = services.ConfirmReplacement(context, offset, length, replacement, kFileName);
                 services.PumpMessages();
@@ -504,11 +505,13 @@ public:
             }
             if (unattended ||
                 (!state.StopRequested && (!asked || answer == AnswerYes || answer == AnswerYesToAll))) {
-                buffer.replace(position, length, replacement);
+                const std::string put = reference.WithLineBreakOf(replacement, position, last);
+                buffer.replace(position, length, put);
+                reference.Splice(position, length, put);
                 ++replacements;
                 replaced = true;
-                shift += Size(replacement) - length;
-                position += Size(replacement);
+                shift += Size(put) - length;
+                position += Size(put);
             } else {
                 position = last + 1;
             }
@@ -518,8 +521,9 @@ public:
 
 private:
     Reference(const std::string& buffer, std::string find, const std::string& letters)
-        : buffer_(buffer), caseSensitive_(letters.find('c') != std::string::npos),
-          runs_(letters.find('n') != std::string::npos), words_(letters.find('w') != std::string::npos) {
+        : buffer_(buffer), starts_(Starts(buffer)), caseSensitive_(letters.find('c') != std::string::npos),
+          runs_(letters.find('n') != std::string::npos), words_(letters.find('w') != std::string::npos),
+          lines_(letters.find('l') != std::string::npos), bounds_(letters.find('b') != std::string::npos) {
         for (char c : find) {
             if (runs_ && White(c)) {
                 if (find_.empty() || find_.back() != ' ')
@@ -528,44 +532,153 @@ private:
                 find_ += c;
             }
         }
-        if (!caseSensitive_) {
-            for (char& c : find_)
-                c = Upper(c);
+        const std::vector<bool> findStarts = Starts(find_);
+        for (std::size_t at = 0; at < find_.size();) {
+            std::size_t next = at + 1;
+            while (!findStarts[next])
+                ++next;
+            if (lines_ && find_.compare(at, 2, "\r\n") == 0)
+                next = at + 2;
+            findCharacters_.push_back(find_.substr(at, next - at));
+            at = next;
         }
+        const std::size_t firstBreak = buffer.find_first_of("\r\n");
+        if (firstBreak != std::string::npos)
+            fileBreak_ = LineBreakAt(buffer, static_cast<long>(firstBreak));
     }
 
     static long Size(const std::string& text) { return static_cast<long>(text.size()); }
     static bool White(char c) { return c == 0 || c == 9 || c == 10 || c == 13 || c == 32; }
-    static char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-    char Compared(char c) const {
-        if (runs_ && White(c))
-            return ' ';
-        return caseSensitive_ ? c : Upper(c);
+    static bool Between(unsigned char c, int low, int high) { return c >= low && c <= high; }
+    // Where the characters of a code-page text begin, and its end.
+    static std::vector<bool> Starts(const std::string& text) {
+        std::vector<bool> starts(text.size() + 1, false);
+        const auto byte = [&](std::size_t at) { return at < text.size() ? static_cast<unsigned char>(text[at]) : 0; };
+        for (std::size_t at = 0; at < text.size();) {
+            starts[at] = true;
+            std::size_t length = 1;
+            if (Between(byte(at), 0x81, 0xFE)) {
+                if (at + 3 < text.size() && Between(byte(at + 1), 0x30, 0x39) && Between(byte(at + 2), 0x81, 0xFE) &&
+                    Between(byte(at + 3), 0x30, 0x39))
+                    length = 4;
+                else if (at + 1 < text.size() && (Between(byte(at + 1), 0x40, 0x7E) || Between(byte(at + 1), 0x80, 0xFE)))
+                    length = 2;
+            }
+            at += length;
+        }
+        starts[text.size()] = true;
+        return starts;
+    }
+    // A character folded: only a one-byte letter changes.
+    std::string Folded(std::string character) const {
+        if (!caseSensitive_ && character.size() == 1 && character[0] >= 'a' && character[0] <= 'z')
+            character[0] = static_cast<char>(character[0] - 32);
+        return character;
+    }
+    std::string CharacterAt(long at) const {
+        long next = at + 1;
+        while (!starts_[next])
+            ++next;
+        return buffer_.substr(at, next - at);
+    }
+    bool WordCharacterAt(long at) const {
+        return IsWordCharacter(CodePointOf(TextEncoding::CodePage, CharacterAt(at)));
+    }
+    static std::string LineBreakAt(const std::string& text, long at) {
+        if (text[at] == '\n')
+            return "\n";
+        return at + 1 < Size(text) && text[at + 1] == '\n' ? "\r\n" : "\r";
+    }
+
+    void Splice(long at, long length, const std::string& put) {
+        const std::vector<bool> starts = Starts(put);
+        starts_.erase(starts_.begin() + at, starts_.begin() + at + length);
+        starts_.insert(starts_.begin() + at, starts.begin(), starts.end() - 1);
+        putEnd_ = at + Size(put);
+    }
+
+    std::string WithLineBreakOf(const std::string& replacement, long start, long last) const {
+        if (!lines_)
+            return replacement;
+        std::string lineBreak = fileBreak_;
+        for (long at = start; at <= last; ++at)
+            if (buffer_[at] == '\r' || buffer_[at] == '\n') {
+                lineBreak = LineBreakAt(buffer_, at);
+                break;
+            }
+        if (lineBreak.empty())
+            return replacement;
+        std::string put;
+        for (std::size_t at = 0; at < replacement.size(); ++at) {
+            if (replacement[at] == '\r' || replacement[at] == '\n') {
+                put += lineBreak;
+                if (replacement.compare(at, 2, "\r\n") == 0)
+                    ++at;
+            } else {
+                put += replacement[at];
+            }
+        }
+        return put;
     }
 
     // The last position of the occurrence that starts at `start`, or -1.
     long MatchAt(long start) const {
         const std::string& b = buffer_;
+        if (!starts_[start])
+            return -1;
         if (words_ && start > 0 && !White(b[start - 1]))
             return -1;
         if (runs_ && start > 0 && White(b[start]) && White(b[start - 1]))
             return -1;
-        long i = start;
-        for (std::size_t j = 0; j < find_.size(); ++j) {
-            if (j > 0) {
-                ++i;
-                while (runs_ && i < Size(b) && White(b[i]) && White(b[i - 1]))
-                    ++i;
-            }
-            if (i >= Size(b) || Compared(b[i]) != find_[j])
+        // A line break of the file is one character; one that a replace text ends with is not the file's.
+        if (lines_ && start > 0 && start != putEnd_ && b[start] == '\n' && b[start - 1] == '\r')
+            return -1;
+        if (bounds_ && start > 0) {
+            long before = start - 1;
+            while (!starts_[before])
+                --before;
+            if (WordCharacterAt(before))
                 return -1;
         }
-        if (words_ && i + 1 < Size(b) && !White(b[i + 1]))
+        long at = start;
+        long last = start;
+        for (std::size_t k = 0; k < findCharacters_.size(); ++k) {
+            if (at >= Size(b))
+                return -1;
+            const std::string& wanted = findCharacters_[k];
+            if (runs_ && wanted == " ") {
+                if (!White(b[at]))
+                    return -1;
+                last = at++;
+                // A run inside the find text takes the whole run; one at its end only the run's first byte.
+                if (k + 1 < findCharacters_.size())
+                    while (at < Size(b) && White(b[at]))
+                        last = at++;
+                continue;
+            }
+            if (lines_ && (wanted == "\r\n" || wanted == "\r" || wanted == "\n")) {
+                if (b[at] != '\r' && b[at] != '\n')
+                    return -1;
+                const long length = Size(LineBreakAt(b, at));
+                last = at + length - 1;
+                at += length;
+                continue;
+            }
+            const std::string found = CharacterAt(at);
+            if (Folded(found) != Folded(wanted))
+                return -1;
+            last = at + Size(found) - 1;
+            at += Size(found);
+        }
+        if (words_ && last + 1 < Size(b) && !White(b[last + 1]))
             return -1;
-        return i;
+        if (bounds_ && last + 1 < Size(b) && WordCharacterAt(last + 1))
+            return -1;
+        return last;
     }
 
-    static std::pair<std::string, std::size_t> Context(const std::string& b, long s, long i) {
+    std::pair<std::string, std::size_t> Context(long s, long i) const {
+        const std::string& b = buffer_;
         const auto lineBreak = [&](long k) { return b[k] == 10 || b[k] == 13; };
         long k = s;
         int n = 0;
@@ -583,6 +696,12 @@ private:
         }
         while (e > i && lineBreak(e))
             --e;
+        // Characters cut by the reach are left out.
+        const std::vector<bool> standing = Starts(b);
+        while (!standing[k])
+            ++k;
+        while (!standing[e + 1])
+            --e;
         std::string context = b.substr(k, e - k + 1);
         for (char& c : context) {
             if (static_cast<unsigned char>(c) < 32 && c != 9 && c != 10 && c != 13)
@@ -592,10 +711,16 @@ private:
     }
 
     const std::string& buffer_;
+    std::vector<bool> starts_; // of the buffer as it stands
     std::string find_;
+    std::vector<std::string> findCharacters_;
+    std::string fileBreak_;
+    long putEnd_ = -1; // where the last replace text put in ends
     bool caseSensitive_;
     bool runs_;
     bool words_;
+    bool lines_;
+    bool bounds_;
 };
 
 struct RandomCase {
@@ -639,7 +764,7 @@ public:
             c.Find = Text(Pick(5));
         }
         c.Replace = Text(Pick(4));
-        for (char letter : std::string("cnw")) {
+        for (char letter : std::string("cnwlb")) {
             if (Chance(2))
                 c.Letters += letter;
         }
