@@ -4,8 +4,8 @@
 #include <locale.h>
 #include <wctype.h>
 
-#include <cerrno>
 #include <cstring>
+#include <vector>
 
 std::size_t CharacterBounds::StartOf(std::size_t at) {
     if (encoding_ == TextEncoding::Utf8) {
@@ -84,4 +84,18 @@ bool IsWordCharacter(std::int32_t codePoint) {
     // The classes of the C library's built-in UTF-8 locale, whatever locale the program runs in.
     static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
     return unicode != static_cast<locale_t>(nullptr) && iswalnum_l(static_cast<wint_t>(codePoint), unicode);
+}
+
+bool IsWordCharacter(TextEncoding encoding, std::string_view character) {
+    if (encoding == TextEncoding::CodePage && character.size() == 2) {
+        // Two-byte characters are met again and again: each is converted once per thread.
+        thread_local std::vector<signed char> known;
+        if (known.empty())
+            known.assign(1 << 16, -1);
+        const std::size_t index = static_cast<unsigned char>(character[0]) << 8 | static_cast<unsigned char>(character[1]);
+        if (known[index] < 0)
+            known[index] = IsWordCharacter(CodePointOf(encoding, character)) ? 1 : 0;
+        return known[index] == 1;
+    }
+    return IsWordCharacter(CodePointOf(encoding, character));
 }

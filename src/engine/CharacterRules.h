@@ -89,3 +89,6 @@ std::int32_t CodePointOf(TextEncoding encoding, std::string_view character);
 // Word characters for word bounds at punctuation: the ASCII letters and digits, "_", and every
 // character beyond ASCII that Unicode counts as a letter or a digit.
 bool IsWordCharacter(std::int32_t codePoint);
+
+// The same for one character of a text in that encoding.
+bool IsWordCharacter(TextEncoding encoding, std::string_view character);

@@ -1,5 +1,6 @@
 #include "PairMatcher.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace {
@@ -11,6 +12,9 @@ constexpr unsigned char kCarriageReturn = 13;
 constexpr std::uint16_t kCharacterStart = 0x100;
 constexpr std::uint16_t kSpaceSymbol = kCharacterStart | 32;     // a whitespace run, in whitespace mode
 constexpr std::uint16_t kLineBreakSymbol = kCharacterStart | 10; // a line break, with "l"
+
+// Find texts up to this length are compared at each candidate before the automaton takes over.
+constexpr std::size_t kShortFindText = 32;
 
 constexpr bool IsLowerAscii(unsigned char byte) {
     return byte >= 'a' && byte <= 'z';
@@ -43,7 +47,8 @@ PairMatcher::Scan::Scan(const PairMatcher& matcher, const unsigned char* data, s
 
 PairMatcher::PairMatcher(std::string_view findText, const PairOptions& options, TextEncoding encoding)
     : encoding_(encoding), caseSensitive_(options.CaseSensitive), whiteSpaceRuns_(options.IgnoreWhiteSpaces),
-      wholeWords_(options.WholeWords), anyLineBreak_(options.AnyLineBreak), wordBounds_(options.WordBounds) {
+      wholeWords_(options.WholeWords), anyLineBreak_(options.AnyLineBreak), wordBounds_(options.WordBounds),
+      bounded_(wholeWords_ || wordBounds_) {
     for (int byte = 0; byte < 256; ++byte) {
         const auto compared = static_cast<unsigned char>(byte);
         compared_[byte] = !caseSensitive_ && IsLowerAscii(compared) ? static_cast<unsigned char>(compared - 32)
@@ -75,6 +80,9 @@ PairMatcher::PairMatcher(std::string_view findText, const PairOptions& options, 
     }
     if (symbols_.empty())
         return;
+    shortAscii_ = !spanningSymbols_ && symbols_.size() <= kShortFindText &&
+                  std::all_of(symbols_.begin(), symbols_.end(),
+                              [](std::uint16_t symbol) { return symbol >= kCharacterStart && symbol < kCharacterStart + 0x80; });
 
     // How many symbols still match after a mismatch: the longest proper prefix that ends the part matched.
     fallback_.assign(symbols_.size() + 1, 0);
@@ -221,6 +229,22 @@ std::size_t PairMatcher::FindNext(const unsigned char* data, std::size_t size, s
                 at = candidate;
                 whiteBefore = IsWhiteSpaceByte(data[at - 1]);
             }
+            if (shortAscii_ && at + length <= size) {
+                // A short find text of ASCII characters is compared at once: from a boundary, ASCII bytes
+                // are characters of their own. Whether or not it occurs here, the next try is the next byte.
+                bool fits = true;
+                for (std::size_t index = 0; index < length && fits; ++index)
+                    fits = compared_[data[at + index]] == static_cast<unsigned char>(symbols_[index]);
+                if (fits && (!bounded_ || Bounded(data, size, from, preceding, scan, at, at + length - 1))) {
+                    start = at;
+                    return at + length - 1;
+                }
+                whiteBefore = IsWhiteSpaceByte(data[at]);
+                boundary = ++at;
+                if (at >= size)
+                    return NoMatch;
+                continue;
+            }
         }
 
         const unsigned char byte = data[at];
@@ -258,7 +282,7 @@ std::size_t PairMatcher::FindNext(const unsigned char* data, std::size_t size, s
         if (matched == length) {
             const std::size_t first = spanningSymbols_ ? starts[(tokens - length) & ringMask] : last + 1 - length;
             // The occurrence must end with a character, and stand where its bounds allow.
-            if (last + 1 == boundary && Bounded(data, size, from, preceding, scan, first, last)) {
+            if (last + 1 == boundary && (!bounded_ || Bounded(data, size, from, preceding, scan, first, last))) {
                 start = first;
                 return last;
             }
@@ -293,12 +317,10 @@ bool PairMatcher::WordCharacterBefore(const unsigned char* data, std::size_t siz
                                       Scan& scan) const {
     (void)size;
     const std::size_t start = scan.before_.StartOf(end - 1);
-    return IsWordCharacter(
-        CodePointOf(encoding_, std::string_view(reinterpret_cast<const char*>(data + start), end - start)));
+    return IsWordCharacter(encoding_, std::string_view(reinterpret_cast<const char*>(data + start), end - start));
 }
 
 bool PairMatcher::WordCharacterAt(const unsigned char* data, std::size_t size, std::size_t at) const {
     const std::size_t length = CharacterLength(encoding_, data, size, at);
-    return IsWordCharacter(
-        CodePointOf(encoding_, std::string_view(reinterpret_cast<const char*>(data + at), length)));
+    return IsWordCharacter(encoding_, std::string_view(reinterpret_cast<const char*>(data + at), length));
 }

@@ -175,7 +175,9 @@ private:
     bool wholeWords_;
     bool anyLineBreak_;
     bool wordBounds_;
+    bool bounded_; // whole words or word bounds: the places around an occurrence are looked at
     bool spanningSymbols_ = false; // a symbol of the find text may take more than one buffer byte
+    bool shortAscii_ = false;      // a few ASCII characters, each one symbol
     std::array<unsigned char, 256> compared_{}; // each byte as a character's start is compared
     std::vector<std::uint16_t> symbols_;         // the find text as the automaton reads it
     std::vector<std::uint32_t> fallback_;        // symbols matched after a mismatch, for each count matched

@@ -31,7 +31,7 @@ bool EndsWithWordCharacter(const std::string& text, TextEncoding encoding) {
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
     CharacterBounds bounds(encoding, data, text.size());
     const std::size_t start = bounds.StartOf(text.size() - 1);
-    return IsWordCharacter(CodePointOf(encoding, std::string_view(text).substr(start)));
+    return IsWordCharacter(encoding, std::string_view(text).substr(start));
 }
 
 PairReplacement MakeReplacement(std::string text, const PairOptions& options, TextEncoding encoding) {
