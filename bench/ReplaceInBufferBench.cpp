@@ -169,11 +169,11 @@ void ChineseCaseInsensitiveWordBounds(benchmark::State& bench) {
     RunPair(bench, ChineseText(), ToCodePage("学生"), ToCodePage("同学"), "b");
 }
 
-// The worst case of matching that tries each start in turn: a find text of 1 MB that fails only at its
-// last byte, everywhere in 2 MB.
+// The worst case of matching that tries each start in turn: a find text of 1 MB whose first half begins
+// at every position of 2 MB, and which fails in its middle.
 void LongFindTextOverTwoMegabytes(benchmark::State& bench) {
     static const std::string text(2u << 20, 'a');
-    static const std::string find = std::string((1u << 20) - 1, 'a') + "b";
+    static const std::string find = std::string(1u << 19, 'a') + "b" + std::string(1u << 19, 'a');
     RunPair(bench, text, find, "x", "c");
 }
 

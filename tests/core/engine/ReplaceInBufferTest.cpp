@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <random>
 #include <stdexcept>
@@ -121,6 +122,36 @@ const MatchCase kMatchCases[] = {
     {"WholeWordStartSeesTheReplaceTextBeforeIt", " a a", " a", "x ", "w", "x x ", 2},
     {"DeletedTextMakesTheNextByteTheBufferStart", " a a", " a", "", "w", "", 2},
     {"RunBegunByTheReplaceTextHidesTheNextStart", " a a", " a", "x ", "n", "x  a", 1},
+
+    // Letter case at the ends of the letter range, and the bytes next to them
+    {"CaseFoldingAtTheEndsOfTheLetterRange", "size SIZE Size azAZ", "SIZE", "x", "", "x x x azAZ", 3},
+    {"BothEndLettersFoldBothWays", "azAZ AZaz", "aZAz", "x", "", "x x", 2},
+    {"NeighboursOfTheLetterRangeNeverFold", "@[`{ `{@[", "`{@[", "x", "", "@[`{ x", 1},
+
+    // Code-page characters are never split
+    {"TrailByteThatIsALetterIsNeverFolded", "\x81\x41 \x81\x61", "\x81\x61", "x", "", "\x81\x41 x", 1},
+    {"LetterThatIsATrailByteStartsNoOccurrence", "\x81\x61" "a", "A", "x", "", "\x81\x61" "x", 1},
+    {"FourByteCharacterHoldsItsDigits", "\x81\x30\x81\x30" "0", "0", "x", "c", "\x81\x30\x81\x30" "x", 1},
+    {"FourByteCharacterMatchesWhole", "a\x81\x30\x81\x30" "b", "\x81\x30\x81\x30", "x", "c", "axb", 1},
+    {"OccurrenceEndsOnACharacterBoundary", "\xB5\xC4\xD1\xA7", "\xB5\xC4\xD1", "x", "c", "\xB5\xC4\xD1\xA7", 0},
+    {"InvalidLeadByteIsACharacterOfItsOwn", "\x81 \xFF\x81", "\x81", "x", "c", "x \xFFx", 2},
+
+    // Line breaks of any kind
+    {"AnyLineBreakMatchesEveryKind", "a\r\nb a\nb a\rb a\n\rb", "a\r\nb", "x", "l", "x x x a\n\rb", 3},
+    {"LoneLineFeedInFindTextMatchesCrLf", "a\r\nb", "a\nb", "x", "l", "x", 1},
+    {"NoOccurrenceStartsInsideACrLf", "\r\n\n", "\nx", "y", "l", "\r\n\n", 0},
+    {"ReplaceTextTakesTheOccurrencesLineBreak", "a\nb a\rb", "a\r\nb", "1\r\n2", "l", "1\n2 1\r2", 2},
+    {"ReplaceTextTakesTheFilesLineBreak", "x\r\na\n", "a", "1\n2", "l", "x\r\n1\r\n2\n", 1},
+    {"ReplaceTextKeepsItsLineBreaksInAFileWithout", "a", "a", "1\r\n2", "l", "1\r\n2", 1},
+    {"WithoutTheLetterLineBreaksAreKept", "a\nb", "a", "1\r\n2", "", "1\r\n2\nb", 1},
+
+    // Word bounds at punctuation
+    {"WordBoundsAtPunctuation", "count(y) xcount count_ count9 (count)", "count", "n", "b",
+     "n(y) xcount count_ count9 (n)", 2},
+    {"WordBoundsAtTheBufferEnds", "count+count", "count", "n", "b", "n+n", 2},
+    {"WordBoundSeesTheReplaceTextBeforeIt", "-a-a", "-a", "+", "b", "++", 2},
+    {"WordBoundSeesAWordCharacterPutBeforeIt", "++ ", "+", "b", "b", "b+ ", 1},
+    {"WordBoundAfterADeletionSeesTheTextBefore", "xa-a-", "a-", "", "b", "xa-", 1},
 };
 
 class ReplaceInBufferMatching : public testing::TestWithParam<MatchCase> {};
@@ -139,6 +170,116 @@ TEST_P(ReplaceInBufferMatching, ReplacesEveryOccurrence) {
 
 INSTANTIATE_TEST_SUITE_P(ReplaceInBuffer, ReplaceInBufferMatching, testing::ValuesIn(kMatchCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// --- The same text in each encoding --------------------------------------------------------------------
+
+// Texts in UTF-8; the buffer is converted to the encoding tried, the pair's texts come in the code page.
+struct TextCase {
+    const char* Name;
+    std::string Buffer;
+    std::string Find;
+    std::string Replace;
+    std::string Letters;
+    std::string Expected;
+    long long Occurrences;
+
+    friend void PrintTo(const TextCase& c, std::ostream* out) { *out << c.Name; }
+};
+
+const TextCase kTextCases[] = {
+    {"StraddlingPairOfCharactersIsNoOccurrence", "我的学生说：这题不难。", "难", "易", "c", "我的学生说：这题不易。", 1},
+    {"PunctuationAndChineseLetters", "中count，count。count_ (count)", "count", "n", "b", "中count，n。count_ (n)", 2},
+    {"ChineseCharactersAreWordCharacters", "学生 学生们 的学生", "学生", "同学", "b", "同学 学生们 的学生", 1},
+    {"OnlyAsciiLettersFold", "Éé size SIZE", "é", "x", "", "Éx size SIZE", 1},
+    {"WhiteSpaceRunsBetweenChinese", "中 \t 文 中文", "中 文", "x", "n", "x 中文", 1},
+    {"WholeWordsBetweenChinese", "中文 中文字 中文", "中文", "x", "w", "x 中文字 x", 2},
+    {"LineBreaksBetweenChinese", "中\n文 中\r\n文", "中\r\n文", "甲\r\n乙", "l", "甲\n乙 甲\r\n乙", 2},
+};
+
+class ReplaceInBufferEncodings : public testing::TestWithParam<TextCase> {};
+
+TEST_P(ReplaceInBufferEncodings, GiveTheSameOccurrencesInEveryEncoding) {
+    const TextCase& c = GetParam();
+    for (const TextEncoding encoding : {TextEncoding::CodePage, TextEncoding::Utf8}) {
+        SCOPED_TRACE(encoding == TextEncoding::Utf8 ? "UTF-8" : "code page");
+        const auto inEncoding = [&](const std::string& utf8) {
+            return encoding == TextEncoding::Utf8 ? utf8 : ToCodePage(utf8);
+        };
+        const PreparedPair pair(EncodeCellText(ToCodePage(c.Find)), EncodeCellText(ToCodePage(c.Replace)), c.Letters,
+                                encoding);
+        ScriptedRunServices services;
+        RunState state = StateAskingEachReplace(false);
+        std::string buffer = inEncoding(c.Buffer);
+        long long occurrences = 0, replacements = 0;
+        ReplaceInBuffer(buffer, pair, kFileName, occurrences, replacements, state, services);
+        EXPECT_EQ(buffer, inEncoding(c.Expected));
+        EXPECT_EQ(occurrences, c.Occurrences);
+        EXPECT_EQ(replacements, c.Occurrences);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReplaceInBuffer, ReplaceInBufferEncodings, testing::ValuesIn(kTextCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(ReplaceInBuffer, ConfirmationShowsAUtf8ContextInTheCodePage) {
+    const PreparedPair pair(EncodeCellText(ToCodePage("难")), EncodeCellText(ToCodePage("易")), "", TextEncoding::Utf8);
+    ScriptedRunServices services;
+    services.ConfirmAnswers = {AnswerYes};
+    RunState state = StateAskingEachReplace(true);
+    std::string buffer = "这题不难。";
+    long long occurrences = 0, replacements = 0;
+    ReplaceInBuffer(buffer, pair, kFileName, occurrences, replacements, state, services);
+    EXPECT_EQ(buffer, "这题不易。");
+    ASSERT_EQ(services.CallCount("ConfirmReplacement"), 1u);
+    const ServiceCall& call = services.Calls()[services.Calls().size() - 2];
+    EXPECT_EQ(call.Arguments[0], ToCodePage("这题不难。"));
+    EXPECT_EQ(call.Arguments[1], std::to_string(ToCodePage("这题不").size()));
+    EXPECT_EQ(call.Arguments[2], "2");
+    EXPECT_EQ(call.Arguments[3], ToCodePage("易"));
+}
+
+TEST(ReplaceInBuffer, ContextReachLeavesOutCharactersItWouldCut) {
+    // Two-byte characters around the occurrence, one byte off its position: the reach of 512 bytes ends
+    // inside a character at both ends.
+    const std::string character = ToCodePage("中");
+    const std::string characters = Repeated(character, 300);
+    ScriptedRunServices services;
+    services.ConfirmAnswers = {AnswerNo};
+    RunState state = StateAskingEachReplace(true);
+    Replace(characters + "xFy" + characters, "F", "R", "c", state, services);
+    ASSERT_EQ(services.CallCount("ConfirmReplacement"), 1u);
+    const auto call = *std::find_if(services.Calls().begin(), services.Calls().end(),
+                                    [](const ServiceCall& made) { return made.Name == "ConfirmReplacement"; });
+    EXPECT_EQ(call.Arguments[0], Repeated(character, 255) + "xFy" + Repeated(character, 255));
+    EXPECT_EQ(call.Arguments[1], "511");
+}
+
+TEST(ReplaceInBuffer, LongFindTextIsMatchedInOnePass) {
+    // Every position of the buffer begins the find text's first half, so trying each start in turn would
+    // compare up to half a megabyte at each of two million positions.
+    const std::string half(512 * 1024, 'a');
+    const std::string find = half + "b" + half;
+    const std::string around(1024 * 1024, 'a');
+    const std::string buffer = around + " " + find + " " + around;
+    for (const char* letters : {"", "c", "n", "w", "l", "b", "cnwlb"}) {
+        SCOPED_TRACE(letters);
+        ScriptedRunServices services;
+        RunState state = StateAskingEachReplace(false);
+        const Outcome outcome = Replace(buffer, find, "x", letters, state, services);
+        EXPECT_EQ(outcome.Occurrences, 1);
+        EXPECT_TRUE(outcome.Buffer == around + " x " + around);
+    }
+    // The same with runs of whitespace in the find text and the buffer.
+    std::string spaced;
+    while (spaced.size() < 2 * 1024 * 1024)
+        spaced += "a \t";
+    std::string spacedFind;
+    while (spacedFind.size() < 1024 * 1024)
+        spacedFind += "a ";
+    ScriptedRunServices services;
+    RunState state = StateAskingEachReplace(false);
+    EXPECT_EQ(Replace(spaced, spacedFind + "b", "x", "n", state, services).Occurrences, 0);
+}
 
 TEST(ReplaceInBuffer, EmptyFindTextFindsNothingAndCallsNothing) {
     for (const char* letters : {"", "cnw"}) {
