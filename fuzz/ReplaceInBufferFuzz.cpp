@@ -71,6 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.CaseSensitive = letters.find('c') != std::string::npos;
     options.WhiteSpaceRuns = letters.find('n') != std::string::npos;
     options.WholeWords = letters.find('w') != std::string::npos;
+    options.LineBreaks = letters.find('l') != std::string::npos;
+    options.WordBounds = letters.find('b') != std::string::npos;
     for (std::uint8_t count = input.Byte() % 8, i = 0; i < count; ++i) {
         static const int kAnswers[] = {6, 7, 10, 2};
         options.Answers.push_back(kAnswers[input.Byte() % 4]);
@@ -95,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(occurrences == expected.Occurrences, "another number of occurrences");
     FUZZ_CHECK(replacements == expected.Replacements, "another number of replacements");
     FUZZ_CHECK(replaced == (expected.Replacements > 0), "the result does not say whether something was replaced");
-    FUZZ_CHECK(buffer.size() == original.size() + static_cast<std::size_t>(expected.Replacements) * replace.size() -
+    FUZZ_CHECK(buffer.size() == original.size() + static_cast<std::size_t>(expected.LengthOfPut) -
                                     static_cast<std::size_t>(expected.LengthOfReplaced),
                "the output does not have the length the replacements make");
     FUZZ_CHECK(buffer == expected.Output, "another output");

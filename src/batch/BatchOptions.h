@@ -5,6 +5,8 @@
 enum class BinaryFilesMode { Skip = 0, Ask = 1, TreatAsText = 2 };
 enum class ReadOnlyFilesMode { Skip = 0, Ask = 1, AlwaysModify = 2 };
 enum class BackupMode { None = 1, CopyToSubfolder = 2, CopyWithNewName = 3 };
+// How the files of a run are read: all in the code page, or each in the encoding it is recognised in.
+enum class FileEncodingMode { CodePage = 0, Recognise = 1 };
 
 // The settings of the options page. The two file modes may also hold "no choice" (-1) after loading a
 // definition file with a negative value; readers treat any value they do not know as the last choice.
@@ -20,6 +22,8 @@ struct BatchOptions {
     bool PromptEachReplace = true;
     bool ShowFileList = true;
     bool ShowFinalStats = true;
+    // A new batch recognises each file's encoding; a definition file without the key reads as CodePage.
+    FileEncodingMode FileEncoding = FileEncodingMode::Recognise;
 
     bool operator==(const BatchOptions&) const = default;
 };

@@ -63,7 +63,7 @@ bool IsDefinitionKey(std::string_view section, std::string_view key) {
     if (SameName(section, OptionsSection))
         return IsOneOf(key, {"PreserveDateTime", "BinaryFiles", "ReadOnlyFiles", "SetArchiveAttribute", "Backup",
                              "BackupFolder", "BackupPrefix", "BackupSuffix", "ShowFileList", "PromptEachReplace",
-                             "ShowFinalStats"});
+                             "ShowFinalStats", "FileEncoding"});
     if (!IsOneOf(section, {"Directories", "FileTypes", "ExcludeFileTypes", "Strings"}))
         return false;
     return IsOneOf(key, {"GridWidth", "GridHeight"}) || CellNumberOf(key).has_value();
@@ -165,6 +165,7 @@ void WriteDefinition(const BatchDefinition& batch, IniFile& ini) {
     ini.WriteBool(OptionsSection, "ShowFileList", options.ShowFileList);
     ini.WriteBool(OptionsSection, "PromptEachReplace", options.PromptEachReplace);
     ini.WriteBool(OptionsSection, "ShowFinalStats", options.ShowFinalStats);
+    ini.WriteInteger(OptionsSection, "FileEncoding", static_cast<int>(options.FileEncoding));
 }
 
 void ReadDefinition(const IniFile& ini, BatchDefinition& batch) {
@@ -193,6 +194,11 @@ void ReadDefinition(const IniFile& ini, BatchDefinition& batch) {
     options.ShowFileList = ini.ReadBool(OptionsSection, "ShowFileList", defaults.ShowFileList);
     options.PromptEachReplace = ini.ReadBool(OptionsSection, "PromptEachReplace", defaults.PromptEachReplace);
     options.ShowFinalStats = ini.ReadBool(OptionsSection, "ShowFinalStats", defaults.ShowFinalStats);
+    // Files written before the key read every file in the code page, as they always did; a value that
+    // is not known does so too.
+    const int encoding = ini.ReadInteger(OptionsSection, "FileEncoding", static_cast<int>(FileEncodingMode::CodePage));
+    options.FileEncoding =
+        encoding == static_cast<int>(FileEncodingMode::Recognise) ? FileEncodingMode::Recognise : FileEncodingMode::CodePage;
 }
 
 std::string SaveDefinitionFile(const BatchDefinition& batch, const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommitQueue.h"
+#include "PreparedPair.h"
 #include "RunServices.h"
 #include "RunState.h"
 #include "RunTables.h"
@@ -54,6 +55,7 @@ private:
     Table fileList_;
     Table statistics_;
     std::set<std::string> cleanedFolders_;
+    PreparedPairs preparedPairs_; // the string pairs made ready for each encoding, kept while unchanged
     std::unique_ptr<CommitQueue> commits_;
     bool runInProgress_ = false;
     int exitCode_ = 0;

@@ -1,5 +1,6 @@
 #include "BatchEngine.h"
 
+#include "FileText.h"
 #include "LooksLikeText.h"
 #include "ModalAnswer.h"
 #include "ReplaceInBuffer.h"
@@ -97,9 +98,12 @@ void BatchEngine::ProcessFile(const std::string& path) {
     if (const std::string target = LinkTargetFolder(path); !target.empty())
         CleanFolderOnce(target);
 
-    std::string buffer;
-    if (ReadWholeFile(path, buffer, LargestReadableFile()) != ReadResult::Ok)
+    std::string contents;
+    if (ReadWholeFile(path, contents, LargestReadableFile()) != ReadResult::Ok)
         return;
+    // The pairs work on the text in the file's own encoding; a UTF-16 file's text is its UTF-8 form.
+    FileText text = ReadFileText(std::move(contents), options.FileEncoding == FileEncodingMode::Recognise);
+    std::string& buffer = text.Text;
 
     bool proceed = true;
     if (!LooksLikeText(buffer) && state_.AskBinary) {
@@ -127,9 +131,12 @@ void BatchEngine::ProcessFile(const std::string& path) {
             const int pairs = GridEntryCount(strings);
             for (int row = 1; row <= pairs; ++row) {
                 const std::string letters = strings.Cell(row, StringsColumn::Options).substr(0, kOptionLettersLength);
-                if (ReplaceInBuffer(buffer, strings.Cell(row, StringsColumn::Find),
-                                    strings.Cell(row, StringsColumn::Replace), letters, path, occurrences,
-                                    replacements, state_, services_))
+                // The pair's texts are converted once for each encoding; another kind of matcher (a
+                // regular expression, say) would be chosen with them.
+                const PreparedPair& pair = preparedPairs_.For(row, strings.Cell(row, StringsColumn::Find),
+                                                              strings.Cell(row, StringsColumn::Replace), letters,
+                                                              text.Encoding());
+                if (ReplaceInBuffer(buffer, pair, path, occurrences, replacements, state_, services_))
                     changed = true;
                 services_.PumpMessages();
                 if (state_.StopRequested)
@@ -180,7 +187,7 @@ void BatchEngine::ProcessFile(const std::string& path) {
         if (options.PreserveDateTime)
             if (const auto dosTime = GetDosDateTime(path))
                 rewrite.ModificationTime = DosDateTimeToTime(*dosTime);
-        if (!WriteNewContents(path, std::move(buffer), rewrite))
+        if (!WriteNewContents(path, WriteFileText(std::move(text)), rewrite))
             return;
     }
 

@@ -219,6 +219,7 @@ BatchDefinition SampleBatch() {
     o.PromptEachReplace = false;
     o.ShowFileList = false;
     o.ShowFinalStats = false;
+    o.FileEncoding = FileEncodingMode::CodePage;
     return batch;
 }
 
@@ -245,7 +246,23 @@ TEST(DefinitionFile, MissingSectionsGiveEmptyTablesAndDefaults) {
     ReadDefinition(IniFile::Parse("[FileTypes]\r\nGridWidth=2\r\nGridHeight=1\r\nValue1=*.c\r\n"), loaded);
     BatchDefinition expected;
     expected.FileTypes.SetDataRows({{"*.c", ""}});
+    // A file written before the key reads every file in the code page, as it always did.
+    expected.Options.FileEncoding = FileEncodingMode::CodePage;
     ExpectSameBatch(loaded, expected);
+}
+
+TEST(DefinitionFile, FileEncodingReadsAsWrittenAndUnknownValuesAsTheCodePage) {
+    const struct {
+        const char* Value;
+        FileEncodingMode Expected;
+    } cases[] = {{"0", FileEncodingMode::CodePage}, {"1", FileEncodingMode::Recognise}, {"2", FileEncodingMode::CodePage},
+                 {"-1", FileEncodingMode::CodePage}, {"x", FileEncodingMode::CodePage}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Value);
+        BatchDefinition loaded;
+        ReadDefinition(IniFile::Parse("[Options]\r\nFileEncoding=" + std::string(c.Value) + "\r\n"), loaded);
+        EXPECT_EQ(loaded.Options.FileEncoding, c.Expected);
+    }
 }
 
 // Damaged and hostile sections: each must load quickly, within bounded memory, what it can.
@@ -341,7 +358,7 @@ TEST_F(DefinitionFileOnDisk, WrittenFileMatchesTheHandBuiltExampleByteForByte) {
         "[Strings]", "GridWidth=3", "GridHeight=1", "Value1=" + find, "Value2=" + replace, "Value3=c",
         "[Options]", "PreserveDateTime=1", "BinaryFiles=1", "ReadOnlyFiles=1", "SetArchiveAttribute=1",
         "Backup=2", "BackupFolder=BACKUP", "BackupPrefix=~", "BackupSuffix=", "ShowFileList=1",
-        "PromptEachReplace=1", "ShowFinalStats=1",
+        "PromptEachReplace=1", "ShowFinalStats=1", "FileEncoding=1",
     });
     const std::string path = PathOf(ToCodePage("例子.ini"));
     ASSERT_EQ(SaveDefinitionFile(batch, path), "");
@@ -411,10 +428,12 @@ TEST_F(DefinitionFileOnDisk, UnreadablePathsLoadAsANewBatch) {
         out.seekp(static_cast<std::streamoff>(MaxDefinitionFileBytes));
         out << '\n';
     }
+    BatchDefinition expected;
+    expected.Options.FileEncoding = FileEncodingMode::CodePage; // as a file without the key
     for (const std::string& path : {missing, aFolder, tooLarge}) {
         BatchDefinition batch = SampleBatch();
         LoadDefinitionFile(batch, path);
-        ExpectSameBatch(batch, BatchDefinition());
+        ExpectSameBatch(batch, expected);
     }
 }
 
