@@ -47,12 +47,18 @@ TEditStringsFrm::TEditStringsFrm(MessageBoxes& boxes, QWidget* parent)
     CaseSensitiveChk = new QCheckBox(QStringLiteral("区分大小写"), Panel);
     IgnoreWhiteSpacesChk = new QCheckBox(QStringLiteral("标准的空白"), Panel);
     WholeWordsChk = new QCheckBox(QStringLiteral("整个词"), Panel);
+    AnyLineBreakChk = new QCheckBox(QStringLiteral("任何换行符"), Panel);
+    AnyLineBreakChk->setToolTip(QStringLiteral("换行与 CR LF, LF 或 CR 都相匹配; 替换文本的换行按文件的方式写入"));
+    WordBoundsChk = new QCheckBox(QStringLiteral("词边界"), Panel);
+    WordBoundsChk->setToolTip(QStringLiteral("前后不能是字母, 数字, \"_\" 或汉字; 标点符号也是词的边界"));
     auto* options = new QHBoxLayout(Panel);
     options->setContentsMargins(4, 0, 4, 0);
     options->setSpacing(24);
     options->addWidget(CaseSensitiveChk);
     options->addWidget(IgnoreWhiteSpacesChk);
     options->addWidget(WholeWordsChk);
+    options->addWidget(AnyLineBreakChk);
+    options->addWidget(WordBoundsChk);
     options->addStretch();
     auto* findLayout = new QVBoxLayout(FindWhatGrp);
     findLayout->setContentsMargins(6, 4, 6, 0);
@@ -81,7 +87,9 @@ TEditStringsFrm::TEditStringsFrm(MessageBoxes& boxes, QWidget* parent)
     setTabOrder(FindWhatMmo, CaseSensitiveChk);
     setTabOrder(CaseSensitiveChk, IgnoreWhiteSpacesChk);
     setTabOrder(IgnoreWhiteSpacesChk, WholeWordsChk);
-    setTabOrder(WholeWordsChk, ReplaceWithMmo);
+    setTabOrder(WholeWordsChk, AnyLineBreakChk);
+    setTabOrder(AnyLineBreakChk, WordBoundsChk);
+    setTabOrder(WordBoundsChk, ReplaceWithMmo);
     setTabOrder(ReplaceWithMmo, OkBtn);
     setTabOrder(OkBtn, CancelBtn);
 
@@ -104,6 +112,8 @@ std::string TEditStringsFrm::GetOptionLetters() const {
     options.CaseSensitive = CaseSensitiveChk->isChecked();
     options.IgnoreWhiteSpaces = IgnoreWhiteSpacesChk->isChecked();
     options.WholeWords = WholeWordsChk->isChecked();
+    options.AnyLineBreak = AnyLineBreakChk->isChecked();
+    options.WordBounds = WordBoundsChk->isChecked();
     return WriteOptionLetters(options);
 }
 
@@ -113,11 +123,15 @@ void TEditStringsFrm::SetOptionLetters(const std::string& letters) {
     CaseSensitiveChk->setChecked(options.CaseSensitive);
     IgnoreWhiteSpacesChk->setChecked(options.IgnoreWhiteSpaces);
     WholeWordsChk->setChecked(options.WholeWords);
+    AnyLineBreakChk->setChecked(options.AnyLineBreak);
+    WordBoundsChk->setChecked(options.WordBounds);
 }
 
 void TEditStringsFrm::ResetOptions() {
     CaseSensitiveChk->setChecked(false);
     IgnoreWhiteSpacesChk->setChecked(false);
+    // A new pair's line breaks match the file's, whatever their kind.
+    AnyLineBreakChk->setChecked(true);
 }
 
 void TEditStringsFrm::done(int result) {

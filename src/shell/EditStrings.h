@@ -40,6 +40,8 @@ public:
     QCheckBox* CaseSensitiveChk;
     QCheckBox* IgnoreWhiteSpacesChk;
     QCheckBox* WholeWordsChk;
+    QCheckBox* AnyLineBreakChk;
+    QCheckBox* WordBoundsChk;
     QGroupBox* ReplaceWithGrp;
     QPlainTextEdit* ReplaceWithMmo;
     QPushButton* OkBtn;

@@ -137,6 +137,7 @@ public:
     void BackPrefixEdtChange();
     void BackSuffixEdtChange();
     void PromptEachReplaceChkClick();
+    void FileEncodingChkClick();
     void ShowFileListChkClick();
     void ShowFinalStatsChkClick();
 
@@ -225,6 +226,8 @@ public:
     QCheckBox* ShowFileListChk;
     QCheckBox* PromptEachReplaceChk;
     QCheckBox* ShowFinalStatsChk;
+    QGroupBox* GroupBox4;
+    QCheckBox* FileEncodingChk;
     QToolButton* SpeedButton6;
 
     QStatusBar* StatusBar1;

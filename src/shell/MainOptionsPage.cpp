@@ -102,6 +102,12 @@ void TSorvaneFrm::BuildOptionsPage() {
     PromptEachReplaceChk = MakeCheckBox("每次替换时都提示", GroupBox3, 40);
     ShowFinalStatsChk = MakeCheckBox("显示最终的统计", GroupBox3, 62);
 
+    GroupBox4 = new QGroupBox(QStringLiteral("文件编码"), page);
+    TabSheet4->Place(GroupBox4, QRect(10, 208, 360, 48));
+    FileEncodingChk = MakeCheckBox("识别每个文件的编码 (UTF-8, UTF-16, GB18030)", GroupBox4, 20);
+    FileEncodingChk->setObjectName(QStringLiteral("FileEncodingChk"));
+    FileEncodingChk->setToolTip(QStringLiteral("不选中时, 所有文件都按 GB18030 读取, 与旧版本相同"));
+
     SpeedButton6 = MakeHelpButton(TabSheet4, "Options");
 
     // The initial state is the batch's: the default options, the folder name the one backup field at hand.
@@ -129,6 +135,7 @@ void TSorvaneFrm::ConnectOptionsPage() {
     connect(PromptEachReplaceChk, &QCheckBox::toggled, this, [this] { PromptEachReplaceChkClick(); });
     connect(ShowFileListChk, &QCheckBox::toggled, this, [this] { ShowFileListChkClick(); });
     connect(ShowFinalStatsChk, &QCheckBox::toggled, this, [this] { ShowFinalStatsChkClick(); });
+    connect(FileEncodingChk, &QCheckBox::toggled, this, [this] { FileEncodingChkClick(); });
 }
 
 // The handlers below run for the user's changes and for the changes that a load or a reset makes to the
@@ -158,6 +165,7 @@ void TSorvaneFrm::ShowOptionsOfBatch() {
     ShowFileListChk->setChecked(options.ShowFileList);
     PromptEachReplaceChk->setChecked(options.PromptEachReplace);
     ShowFinalStatsChk->setChecked(options.ShowFinalStats);
+    FileEncodingChk->setChecked(options.FileEncoding == FileEncodingMode::Recognise);
 }
 
 void TSorvaneFrm::BinaryFilesRdoClick() {
@@ -232,5 +240,12 @@ void TSorvaneFrm::ShowFileListChkClick() {
 void TSorvaneFrm::ShowFinalStatsChkClick() {
     if (!showingBatchOptions_)
         batch_.Options.ShowFinalStats = ShowFinalStatsChk->isChecked();
+    SetModified(true);
+}
+
+void TSorvaneFrm::FileEncodingChkClick() {
+    if (!showingBatchOptions_)
+        batch_.Options.FileEncoding =
+            FileEncodingChk->isChecked() ? FileEncodingMode::Recognise : FileEncodingMode::CodePage;
     SetModified(true);
 }

@@ -188,8 +188,12 @@ void MainWindowTest::optionsPageStartsWithTheDefaults() {
     QVERIFY(!w.BackPrefixEdt->isEnabled() && !w.BackSuffixEdt->isEnabled());
     QVERIFY(!w.Label6->isEnabled() && !w.Label7->isEnabled());
     for (QCheckBox* box : {w.PreserveDateTimeChk, w.SetArchiveChk, w.ShowFileListChk, w.PromptEachReplaceChk,
-                           w.ShowFinalStatsChk})
+                           w.ShowFinalStatsChk, w.FileEncodingChk})
         QVERIFY(box->isChecked());
+    QVERIFY(w.FileEncodingChk->isVisibleTo(w.TabSheet4));
+    QVERIFY(w.TabSheet4->rect().contains(w.GroupBox4->geometry()));
+    QVERIFY(!w.GroupBox4->geometry().intersects(w.GroupBox2->geometry()));
+    QVERIFY(!w.GroupBox4->geometry().intersects(w.ReadOnlyFilesRdo->geometry()));
     QCOMPARE(w.ShowFileListChk->text(), QStringLiteral("查找替换前显示文件列表"));
     QVERIFY(!w.Modified);
 }
@@ -249,6 +253,10 @@ void MainWindowTest::everyOptionControlMarksModifiedAndReachesTheBatch() {
          [&] { return !options.ShowFileList; }},
         {"no statistics", [&] { w.ShowFinalStatsChk->setChecked(false); },
          [&] { return !options.ShowFinalStats; }},
+        {"every file in the code page", [&] { w.FileEncodingChk->setChecked(false); },
+         [&] { return options.FileEncoding == FileEncodingMode::CodePage; }},
+        {"each file's own encoding", [&] { w.FileEncodingChk->setChecked(true); },
+         [&] { return options.FileEncoding == FileEncodingMode::Recognise; }},
     };
     for (const Change& change : changes) {
         w.SetModified(false);
