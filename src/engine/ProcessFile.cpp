@@ -1,5 +1,6 @@
 #include "BatchEngine.h"
 
+#include "FileQuestions.h"
 #include "FileText.h"
 #include "LooksLikeText.h"
 #include "ModalAnswer.h"
@@ -19,12 +20,6 @@ namespace {
 
 constexpr std::size_t kOptionLettersLength = 255;
 
-const std::string Q = "\"";
-
-std::string Text(const char* utf8) {
-    return ToCodePage(utf8);
-}
-
 // A file needs its own size and, while a pair is applied, about as much again for the new contents;
 // anything larger than this share of the machine's memory is passed over as unreadable.
 std::uint64_t LargestReadableFile() {
@@ -38,52 +33,19 @@ std::uint64_t LargestReadableFile() {
     return largest;
 }
 
-std::string BinaryQuestion(const std::string& path) {
-    return Text("文件 ") + Q + path + Q + Text(" 看起来并不像个纯文本文件.") + Text("修改二进制文件会导致不可预测的结果.\n\n") +
-           Text("您真的要替换这个文件中的字符串吗?");
+std::string Text(const char* utf8) {
+    return ToCodePage(utf8);
 }
 
-std::string BackupFailedQuestion(const std::string& path, const char* copiedTo, const std::string& target) {
-    return Text("备份失败!\n\n文件 ") + Q + path + Q + Text(copiedTo) + Q + target + Q + ". " +
-           Text("如果文件中的更改不是所要求的 ") + Text("那就很难以恢复到以前的状态.\n\n") + Text("您真的要替换这个文件中的字符串吗?");
-}
-
-std::string ReadOnlyQuestion(const std::string& path) {
-    return Text("文件 ") + Q + path + Q + Text(" 不能打开来写入. 文件可能被 ") + Text("标为只读, 或您没有足够的网络权限.\n\n") +
-           Text("您真的要替换这个文件中的字符串吗?");
-}
-
-std::string SaveFailureMessage(const std::string& path) {
-    return Text("发生意外错误, 在保存文件 ") + Q + path + Q + Text(". 请从备份中恢复 ") + Text("该文件.\n\n") + Text("批处理被停止.");
-}
-
-// Puts one of the four-answer questions and applies the common answers: false when the file is to be
-// left alone. Yes to all clears the ask flag; cancel also stops the run.
-bool AskToGoOn(RunServices& services, RunState& state, bool& askFlag, const std::string& question,
-               const char* yesToAllCaption, bool pumpAfter) {
-    const int answer = services.AskContinue(question, Text("在这个文件进行替换"), Text(yesToAllCaption),
-                                            Text("跳过这个文件"), Text("全部取消"));
-    if (pumpAfter)
-        services.PumpMessages();
-    switch (answer) {
-    case AnswerYes:
-        return true;
-    case AnswerYesToAll:
-        askFlag = false;
-        return true;
-    case AnswerNo:
-        return false;
-    default:
-        state.StopRequested = true;
-        return false;
-    }
-}
-
-// A prefix or suffix that holds a separator would put the copy into another folder: such a name
-// cannot be built, and the backup counts as failed.
-bool HoldsSeparator(const std::string& text) {
-    return text.find(kPathSeparator) != std::string::npos;
-}
+// The notes of the statistics rows of files a run left as they are.
+namespace LeftBecause {
+const char* const Unreadable = "无法读取, 未修改";
+const char* const Binary = "看起来并不像个纯文本文件, 未修改";
+const char* const Stopped = "批处理被停止, 未修改";
+const char* const BackupFailed = "备份失败, 未修改";
+const char* const ReadOnly = "只读文件, 未修改";
+const char* const SaveFailed = "保存失败, 批处理被停止";
+} // namespace LeftBecause
 
 } // namespace
 
@@ -99,12 +61,19 @@ void BatchEngine::ProcessFile(const std::string& path) {
         CleanFolderOnce(target);
 
     std::string contents;
-    if (ReadWholeFile(path, contents, LargestReadableFile()) != ReadResult::Ok)
+    if (ReadWholeFile(path, contents, LargestReadableFile()) != ReadResult::Ok) {
+        // One that has gone since it was listed is no concern; one that is there but cannot be read
+        // may have needed a change.
+        if (FileExists(path))
+            LeaveFile(path, 0, 0, LeftBecause::Unreadable);
         return;
+    }
     // The pairs work on the text in the file's own encoding; a UTF-16 file's text is its UTF-8 form.
     FileText text = ReadFileText(std::move(contents), options.FileEncoding == FileEncodingMode::Recognise);
     std::string& buffer = text.Text;
 
+    // Why the file is left as it is, when it is.
+    const char* leftBecause = nullptr;
     bool proceed = true;
     if (!LooksLikeText(buffer) && state_.AskBinary) {
         switch (options.BinaryFiles) {
@@ -114,7 +83,11 @@ void BatchEngine::ProcessFile(const std::string& path) {
         case static_cast<int>(BinaryFilesMode::Ask):
             if (!SettleWrites())
                 return;
-            proceed = AskToGoOn(services_, state_, state_.AskBinary, BinaryQuestion(path), "在所有二进制文件进行替换", true);
+            proceed = AskToGoOn(services_, state_, state_.AskBinary, BinaryQuestion(path),
+                                "在所有二进制文件进行替换", true);
+            // Nobody knows whether it needed a change: the run was not let into it.
+            if (!proceed)
+                leftBecause = LeftBecause::Binary;
             break;
         default:
             break;
@@ -130,7 +103,8 @@ void BatchEngine::ProcessFile(const std::string& path) {
             const Table& strings = batch_.Strings;
             const int pairs = GridEntryCount(strings);
             for (int row = 1; row <= pairs; ++row) {
-                const std::string letters = strings.Cell(row, StringsColumn::Options).substr(0, kOptionLettersLength);
+                const std::string letters =
+                    strings.Cell(row, StringsColumn::Options).substr(0, kOptionLettersLength);
                 // The pair's texts are converted once for each encoding; another kind of matcher (a
                 // regular expression, say) would be chosen with them.
                 const PreparedPair& pair = preparedPairs_.For(row, strings.Cell(row, StringsColumn::Find),
@@ -147,12 +121,17 @@ void BatchEngine::ProcessFile(const std::string& path) {
             changed = false;
         }
         proceed = changed && !state_.StopRequested;
+        if (changed && state_.StopRequested)
+            leftBecause = LeftBecause::Stopped;
     }
 
     if (proceed && options.Backup != BackupMode::None && !SettleWrites())
         return;
-    if (proceed)
+    if (proceed) {
         proceed = MakeBackup(path);
+        if (!proceed)
+            leftBecause = LeftBecause::BackupFailed;
+    }
 
     std::optional<FileAttributes> attributes;
     if (proceed) {
@@ -172,6 +151,8 @@ void BatchEngine::ProcessFile(const std::string& path) {
             default:
                 break;
             }
+            if (!proceed)
+                leftBecause = LeftBecause::ReadOnly;
         }
     }
 
@@ -185,17 +166,29 @@ void BatchEngine::ProcessFile(const std::string& path) {
                 rewrite.Attributes->Archive = true;
         }
         if (options.PreserveDateTime)
-            if (const auto dosTime = GetDosDateTime(path))
-                rewrite.ModificationTime = DosDateTimeToTime(*dosTime);
-        if (!WriteNewContents(path, WriteFileText(std::move(text)), rewrite))
+            rewrite.ModificationTime = KeptModificationTime(path);
+        if (!WriteNewContents(path, WriteFileText(std::move(text)), rewrite, leftBecause))
             return;
     }
 
-    if (occurrences > 0)
+    if (leftBecause)
+        LeaveFile(path, occurrences, replacements, leftBecause);
+    else if (occurrences > 0)
         AppendStatisticsRow(statistics_, {path, occurrences, replacements, {}});
 }
 
-bool BatchEngine::WriteNewContents(const std::string& path, std::string contents, const RewriteOptions& options) {
+void BatchEngine::LeaveFile(const std::string& path, long long occurrences, long long replacements,
+                            const char* because) {
+    const std::string note = Text(because);
+    ++state_.FilesLeft;
+    AppendStatisticsRow(statistics_, {path, occurrences, replacements, note});
+    // A failed save has said so in its own message already.
+    if (because != LeftBecause::SaveFailed)
+        services_.Report(path, note);
+}
+
+bool BatchEngine::WriteNewContents(const std::string& path, std::string contents,
+                                   const RewriteOptions& options, const char*& leftBecause) {
     if (commits_ && commits_->Accepts(contents.size())) {
         // The file's row follows at once; a failure found later keeps it and drops the rows after it.
         const int rowsWithThisFile = GridEntryCount(statistics_) + 1;
@@ -208,8 +201,9 @@ bool BatchEngine::WriteNewContents(const std::string& path, std::string contents
     if (!SettleWrites())
         return false;
     if (!RewriteFileSafely(path, contents, options)) {
-        services_.ShowInfo(SaveFailureMessage(path));
+        services_.ShowInfoAbout(path, SaveFailureMessage(path));
         state_.StopRequested = true;
+        leftBecause = LeftBecause::SaveFailed;
     }
     return true;
 }
@@ -230,57 +224,11 @@ void BatchEngine::ReportFailedWrite(const std::string& path, int statisticsRows)
         GridClear(statistics_);
     else if (statisticsRows < GridEntryCount(statistics_))
         statistics_.SetRowCount(statisticsRows + 1);
-    services_.ShowInfo(SaveFailureMessage(path));
+    // The failed file's row is the last one kept; it was counted as written.
+    if (statisticsRows > 0 && statistics_.Cell(statisticsRows, StatisticsColumn::FileName) == path) {
+        statistics_.SetCell(statisticsRows, StatisticsColumn::Note, Text(LeftBecause::SaveFailed));
+        ++state_.FilesLeft;
+    }
+    services_.ShowInfoAbout(path, SaveFailureMessage(path));
     state_.StopRequested = true;
-}
-
-bool BatchEngine::MakeBackup(const std::string& path) {
-    const BatchOptions& options = batch_.Options;
-    const std::string folder = FolderPart(path);
-    const std::string name = FileNamePart(path);
-    std::string target;
-    const char* copiedTo = nullptr;
-    bool copied = false;
-
-    switch (options.Backup) {
-    case BackupMode::None:
-        return true;
-    case BackupMode::CopyToSubfolder: {
-        std::string folderName = TrimBlanks(options.BackupFolder);
-        if (!IsValidFileName(folderName))
-            folderName = "BACKUP";
-        const std::string base = WithoutTrailingSeparator(folder + folderName);
-        std::string chosen = base;
-        for (int number = 1; FolderExists(chosen) && !state_.BackupFoldersMade.count(AsciiUpperCase(chosen));
-             ++number) {
-            // Backup folders of earlier runs are passed over, but not the leftovers of a copy cut short.
-            CleanFolderOnce(WithTrailingSeparator(chosen));
-            chosen = base + ZeroPad(number, 3);
-        }
-        CreateFolderWithParents(chosen);
-        state_.BackupFoldersMade.insert(AsciiUpperCase(chosen));
-        CleanFolderOnce(WithTrailingSeparator(chosen));
-        target = chosen;
-        copiedTo = " 不能被复制到文件夹 ";
-        copied = CopyFileNoOverwrite(path, WithTrailingSeparator(chosen) + name);
-        break;
-    }
-    case BackupMode::CopyWithNewName: {
-        const std::string prefix = TrimBlanks(options.BackupPrefix);
-        const std::string suffix = TrimBlanks(options.BackupSuffix);
-        const std::string base = folder + prefix + name + suffix;
-        std::string chosen = base;
-        for (int number = 1; FileExists(chosen); ++number)
-            chosen = base + ZeroPad(number, 3);
-        target = chosen;
-        copiedTo = " 不能被复制到 ";
-        copied = !HoldsSeparator(prefix) && !HoldsSeparator(suffix) && CopyFileNoOverwrite(path, chosen);
-        break;
-    }
-    }
-
-    if (copied || !state_.AskBackupFailure)
-        return true;
-    return AskToGoOn(services_, state_, state_.AskBackupFailure, BackupFailedQuestion(path, copiedTo, target),
-                     "在所有文件进行替换", true);
 }

@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "batch/CommandRequest.h"
 #include "guidance/StickyMessage.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
@@ -22,7 +23,14 @@ void TSorvaneFrm::FormActivate() {
         if (FileExists(definition))
             OpenDefinitionFile(definition);
         else
-            ShowInfo(ToCodePage("文件 \"") + definition + ToCodePage("\" (命令行中所指定的)并不存在."));
+            ShowInfoAbout(definition,
+                          ToCodePage("文件 \"") + definition + ToCodePage("\" (命令行中所指定的)并不存在."));
+    }
+    // The run asked for cannot happen; the window stays, but the exit code says so.
+    if (DefinitionFileName.empty() && IsUnattended()) {
+        engine_.SetExitCode(1);
+        if (definition.empty())
+            Report("sorvane", BatchOfOldSwitches(commandLine_).Error);
     }
 
     if (!DefinitionFileName.empty() && commandLine_.HasSwitch("-r")) {
