@@ -194,6 +194,8 @@ const TextCase kTextCases[] = {
     {"WhiteSpaceRunsBetweenChinese", "中 \t 文 中文", "中 文", "x", "n", "x 中文", 1},
     {"WholeWordsBetweenChinese", "中文 中文字 中文", "中文", "x", "w", "x 中文字 x", 2},
     {"LineBreaksBetweenChinese", "中\n文 中\r\n文", "中\r\n文", "甲\r\n乙", "l", "甲\n乙 甲\r\n乙", 2},
+    {"CharactersBeyondGb2312", "한국어 €5 😀 😀s", "😀", "☺", "b", "한국어 €5 ☺ 😀s", 1},
+    {"LettersBeyondGb2312BoundWords", "어size size€", "SIZE", "x", "b", "어size x€", 1},
 };
 
 class ReplaceInBufferEncodings : public testing::TestWithParam<TextCase> {};
