@@ -89,6 +89,12 @@ const MatchCase kMatchCases[] = {
     {"FindTextLongerThanTheBuffer", "ab", "abc", "x", "c", "ab", 0},
     {"OccurrenceAtTheVeryEnd", "xxab", "ab", "X", "c", "xxX", 1},
     {"NoOccurrenceLeavesTheBufferAsItWas", "hello world", "xyz", "X", "c", "hello world", 0},
+    // The same for find texts that the automaton matches byte by byte: long ones, runs, characters.
+    {"LongFindTextAfterAFailedPartialMatch", std::string(41, 'a') + "b", std::string(40, 'a') + "b", "X", "c",
+     "aX", 1},
+    {"RunsAfterAFailedPartialMatch", "a a a b", "a a b", "X", "n", "a X", 1},
+    {"CharactersAfterAFailedPartialMatch", ToCodePage("中中中文"), ToCodePage("中中文"), "X", "c", ToCodePage("中") + "X",
+     1},
 
     // Whitespace runs
     {"RunInFindTextMatchesAnyRun", "a\t\r\n b", "a  b", "X", "n", "X", 1},
