@@ -23,13 +23,17 @@ std::size_t CharacterBounds::StartOf(std::size_t at) {
     while (from > floor && !EndsCodePageCharacter(data_[from - 1]))
         --from;
     std::size_t start = from;
+    std::size_t previous = static_cast<std::size_t>(-1);
     while (true) {
         const std::size_t next = start + CharacterLength(encoding_, data_, size_, start);
         if (next > at)
             break;
+        previous = start;
         start = next;
     }
     Know(start);
+    lastStart_ = start;
+    previousStart_ = previous;
     return start;
 }
 

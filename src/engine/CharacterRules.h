@@ -63,6 +63,14 @@ public:
         const std::size_t start = StartOf(at);
         return start == at ? at : start + CharacterLength(encoding_, data_, size_, start);
     }
+    // The start of the character before the one that the last StartOf gave, when that reading passed
+    // it: set in `start` (so that the character before an occurrence found there costs nothing more).
+    bool StartBefore(std::size_t end, std::size_t& start) const {
+        if (end != lastStart_ || previousStart_ >= end)
+            return false;
+        start = previousStart_;
+        return true;
+    }
     // Tells that a character begins at `at`, so that later questions need not read back beyond it.
     void Know(std::size_t at) {
         if (at > known_)
@@ -81,6 +89,8 @@ private:
     std::size_t size_;
     std::size_t known_ = 0;
     std::size_t floor_ = 0;
+    std::size_t lastStart_ = static_cast<std::size_t>(-1);
+    std::size_t previousStart_ = static_cast<std::size_t>(-1);
 };
 
 // The character's number in Unicode (the code page converted by the system), or -1 when it has none.

@@ -83,6 +83,9 @@ PairMatcher::PairMatcher(std::string_view findText, const PairOptions& options, 
     shortAscii_ = !spanningSymbols_ && symbols_.size() <= kShortFindText &&
                   std::all_of(symbols_.begin(), symbols_.end(),
                               [](std::uint16_t symbol) { return symbol >= kCharacterStart && symbol < kCharacterStart + 0x80; });
+    if (shortAscii_)
+        for (const std::uint16_t symbol : symbols_)
+            shortPattern_ += static_cast<char>(symbol & 0xFF);
 
     // How many symbols still match after a mismatch: the longest proper prefix that ends the part matched.
     fallback_.assign(symbols_.size() + 1, 0);
@@ -316,7 +319,9 @@ bool PairMatcher::Bounded(const unsigned char* data, std::size_t size, std::size
 bool PairMatcher::WordCharacterBefore(const unsigned char* data, std::size_t size, std::size_t end,
                                       Scan& scan) const {
     (void)size;
-    const std::size_t start = scan.before_.StartOf(end - 1);
+    std::size_t start = 0;
+    if (!scan.entries_.StartBefore(end, start))
+        start = scan.before_.StartOf(end - 1);
     return IsWordCharacter(encoding_, std::string_view(reinterpret_cast<const char*>(data + start), end - start));
 }
 

@@ -91,6 +91,37 @@ public:
     std::size_t FindNext(const unsigned char* data, std::size_t size, std::size_t from, const Preceding& preceding,
                          Scan& scan, std::size_t& start) const;
 
+    // Whether FindShort may stand for FindNext: a short find text of ASCII characters, no bounds looked at.
+    bool Short() const { return shortAscii_ && !bounded_; }
+
+    // FindNext for such a find text: each candidate at a character boundary is compared at once. The
+    // start of the occurrence, or NoMatch; it is ShortestOccurrence() bytes long.
+    SORVANE_HOT_INLINE std::size_t FindShort(const unsigned char* data, std::size_t size, std::size_t from,
+                                             std::size_t intact, Scan& scan) const {
+        const std::size_t length = symbols_.size();
+        const auto* pattern = reinterpret_cast<const unsigned char*>(shortPattern_.data());
+        std::size_t at = from;
+        while (true) {
+            const std::size_t candidate = NextCandidate(data, size, at, scan.cursor_);
+            if (candidate >= size || length > size - candidate)
+                return NoMatch;
+            at = candidate + 1;
+            // From a boundary, ASCII bytes are characters of their own; in the code page an ASCII byte
+            // begins one for sure after a byte that ends one.
+            if (encoding_ == TextEncoding::CodePage && candidate > intact &&
+                !EndsCodePageCharacter(data[candidate - 1])) {
+                scan.entries_.Floor(intact);
+                if (scan.entries_.StartOf(candidate) != candidate)
+                    continue;
+            }
+            std::size_t index = 0;
+            while (index < length && compared_[data[candidate + index]] == pattern[index])
+                ++index;
+            if (index == length)
+                return candidate;
+        }
+    }
+
     // Whether the character that ends just before `end` (above 0) in the buffer is a word character.
     bool WordCharacterBefore(const unsigned char* data, std::size_t size, std::size_t end, Scan& scan) const;
 
@@ -178,6 +209,7 @@ private:
     bool bounded_; // whole words or word bounds: the places around an occurrence are looked at
     bool spanningSymbols_ = false; // a symbol of the find text may take more than one buffer byte
     bool shortAscii_ = false;      // a few ASCII characters, each one symbol
+    std::string shortPattern_;     // their bytes as compared
     std::array<unsigned char, 256> compared_{}; // each byte as a character's start is compared
     std::vector<std::uint16_t> symbols_;         // the find text as the automaton reads it
     std::vector<std::uint32_t> fallback_;        // symbols matched after a mismatch, for each count matched

@@ -50,7 +50,7 @@ public:
           shownReplacement_(pair.ShownReplacement), fileName_(fileName), state_(state), services_(services),
           data_(buffer.data()), input_(reinterpret_cast<const unsigned char*>(data_)), size_(buffer.size()),
           mayGrow_(pair.Replacement.Longest > pair.Matcher.ShortestOccurrence()),
-          unattended_(services.IsUnattended()), scan_(pair.Matcher, input_, size_) {
+          unattended_(services.IsUnattended()), short_(pair.Matcher.Short()), scan_(pair.Matcher, input_, size_) {
         if (replacement_.TakesLineBreaks)
             fileLineBreak_ = FirstLineBreak(input_, size_, 0, size_);
     }
@@ -97,6 +97,7 @@ private:
     const std::size_t size_;
     const bool mayGrow_;
     const bool unattended_;
+    const bool short_;
     PairMatcher::Scan scan_;
     std::optional<LineBreakKind> fileLineBreak_;
 
@@ -116,7 +117,14 @@ bool PairPass::Run(long long& occurrences, long long& replacements) {
     try {
         while (position_ < size_ && !state_.StopRequested) {
             std::size_t start = 0;
-            const std::size_t last = matcher_.FindNext(input_, size_, position_, PrecedingNow(), scan_, start);
+            std::size_t last = PairMatcher::NoMatch;
+            if (short_) {
+                start = matcher_.FindShort(input_, size_, position_, copied_, scan_);
+                if (start != PairMatcher::NoMatch)
+                    last = start + matcher_.ShortestOccurrence() - 1;
+            } else {
+                last = matcher_.FindNext(input_, size_, position_, PrecedingNow(), scan_, start);
+            }
             if (!PumpUpTo(last == PairMatcher::NoMatch ? size_ - 1 : start) || last == PairMatcher::NoMatch)
                 break;
             HandleOccurrence(start, last);
