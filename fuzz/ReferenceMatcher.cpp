@@ -14,14 +14,30 @@ bool Between(unsigned char byte, int low, int high) {
     return byte >= low && byte <= high;
 }
 
-// Where the characters of a code-page text begin (a lead byte 0x81 to 0xFE with a trail byte 0x40 to
-// 0x7E or 0x80 to 0xFE, or with a digit, a lead-range byte and a digit), and its end.
-std::vector<bool> CharacterStarts(const std::string& text) {
+TextEncoding Encoding(const ReferenceOptions& options) {
+    return options.Utf8 ? TextEncoding::Utf8 : TextEncoding::CodePage;
+}
+
+// Where the characters of a text begin, and its end. In the code page: a lead byte 0x81 to 0xFE with a
+// trail byte 0x40 to 0x7E or 0x80 to 0xFE, or with a digit, a lead-range byte and a digit. In UTF-8: a
+// lead byte with as many continuation bytes as it announces. Any other byte is a character alone.
+std::vector<bool> CharacterStarts(const std::string& text, bool utf8) {
     std::vector<bool> starts(text.size() + 1, false);
     const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
     for (std::size_t at = 0; at < text.size();) {
         starts[at] = true;
         std::size_t length = 1;
+        if (utf8) {
+            const std::size_t announced = Between(byte(at), 0xC2, 0xDF)   ? 2
+                                          : Between(byte(at), 0xE0, 0xEF) ? 3
+                                          : Between(byte(at), 0xF0, 0xF4) ? 4
+                                                                          : 1;
+            bool whole = at + announced <= text.size();
+            for (std::size_t k = 1; k < announced && whole; ++k)
+                whole = Between(byte(at + k), 0x80, 0xBF);
+            at += whole ? announced : 1;
+            continue;
+        }
         if (Between(byte(at), 0x81, 0xFE)) {
             if (at + 3 < text.size() && Between(byte(at + 1), 0x30, 0x39) && Between(byte(at + 2), 0x81, 0xFE) &&
                 Between(byte(at + 3), 0x30, 0x39))
@@ -46,7 +62,7 @@ std::string LineBreakAt(const std::string& text, std::size_t at) {
 class Matching {
 public:
     Matching(const std::string& buffer, const std::string& find, const ReferenceOptions& options)
-        : buffer_(buffer), starts_(CharacterStarts(buffer)), options_(options) {
+        : buffer_(buffer), starts_(CharacterStarts(buffer, options.Utf8)), options_(options) {
         std::string prepared;
         for (const char c : find) {
             if (options.WhiteSpaceRuns && White(static_cast<unsigned char>(c))) {
@@ -56,7 +72,7 @@ public:
                 prepared += c;
             }
         }
-        const std::vector<bool> findStarts = CharacterStarts(prepared);
+        const std::vector<bool> findStarts = CharacterStarts(prepared, options.Utf8);
         for (std::size_t at = 0; at < prepared.size();) {
             std::size_t next = at + 1;
             while (!findStarts[next])
@@ -83,7 +99,7 @@ public:
         std::size_t start = end - 1;
         while (!starts_[start])
             --start;
-        return IsWordCharacter(CodePointOf(TextEncoding::CodePage, buffer_.substr(start, end - start)));
+        return IsWordCharacter(CodePointOf(Encoding(options_), buffer_.substr(start, end - start)));
     }
 
     // The last position of an occurrence that starts at `start`; `before` describes what stands before
@@ -134,7 +150,7 @@ public:
         if (options_.WholeWords && last + 1 < b.size() && !White(static_cast<unsigned char>(b[last + 1])))
             return std::nullopt;
         if (options_.WordBounds && last + 1 < b.size() &&
-            IsWordCharacter(CodePointOf(TextEncoding::CodePage, CharacterAt(last + 1))))
+            IsWordCharacter(CodePointOf(Encoding(options_), CharacterAt(last + 1))))
             return std::nullopt;
         return last;
     }
@@ -178,12 +194,12 @@ std::string WithLineBreaks(const std::string& replace, const std::string& buffer
     return put;
 }
 
-bool EndsWithWordCharacter(const std::string& text) {
-    const std::vector<bool> starts = CharacterStarts(text);
+bool EndsWithWordCharacter(const std::string& text, const ReferenceOptions& options) {
+    const std::vector<bool> starts = CharacterStarts(text, options.Utf8);
     std::size_t start = text.size() - 1;
     while (!starts[start])
         --start;
-    return IsWordCharacter(CodePointOf(TextEncoding::CodePage, text.substr(start)));
+    return IsWordCharacter(CodePointOf(Encoding(options), text.substr(start)));
 }
 
 } // namespace
@@ -232,7 +248,7 @@ ReferenceOutcome ReferenceReplace(const std::string& buffer, const std::string& 
         if (options.Unattended || accepted) {
             const std::string text = options.LineBreaks ? WithLineBreaks(replace, buffer, at, *last) : replace;
             if (!text.empty())
-                wordWritten = EndsWithWordCharacter(text);
+                wordWritten = EndsWithWordCharacter(text, options);
             else if (!afterPut)
                 wordWritten = at > 0 && matching.WordCharacterBefore(at);
             outcome.Output += text;

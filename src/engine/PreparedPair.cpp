@@ -60,6 +60,17 @@ PreparedPair::PreparedPair(const std::string& findCell, const std::string& repla
     Replacement = MakeReplacement(InEncoding(ShownReplacement, encoding), Options, encoding);
 }
 
+PreparedPair::PreparedPair(const PairOptions& options, const std::string& findText, const std::string& replaceText,
+                           TextEncoding encoding)
+    : Options(options), Matcher(findText, options, encoding), ShownReplacement(replaceText) {
+    Replacement = MakeReplacement(replaceText, Options, encoding);
+}
+
+PreparedPair PreparedPair::FromTexts(const std::string& findText, const std::string& replaceText,
+                                     const std::string& optionLetters, TextEncoding encoding) {
+    return PreparedPair(ReadOptionLetters(optionLetters), findText, replaceText, encoding);
+}
+
 const PreparedPair& PreparedPairs::For(int row, const std::string& findCell, const std::string& replaceCell,
                                        const std::string& optionLetters, TextEncoding encoding) {
     if (static_cast<std::size_t>(row) >= rows_.size())

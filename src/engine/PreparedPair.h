@@ -34,11 +34,19 @@ struct PairReplacement {
 struct PreparedPair {
     PreparedPair(const std::string& findCell, const std::string& replaceCell, const std::string& optionLetters,
                  TextEncoding encoding);
+    // From texts that are decoded already and in the encoding given (the confirmation shows the replace
+    // text as it stands).
+    static PreparedPair FromTexts(const std::string& findText, const std::string& replaceText,
+                                  const std::string& optionLetters, TextEncoding encoding);
 
     PairOptions Options;
     PairMatcher Matcher;
     PairReplacement Replacement;
     std::string ShownReplacement;
+
+private:
+    PreparedPair(const PairOptions& options, const std::string& findText, const std::string& replaceText,
+                 TextEncoding encoding);
 };
 
 // The pairs of the strings table made ready once for each encoding they meet, kept from file to file
