@@ -39,10 +39,11 @@ std::vector<bool> CharacterStarts(const std::string& text, bool utf8) {
             continue;
         }
         if (Between(byte(at), 0x81, 0xFE)) {
-            if (at + 3 < text.size() && Between(byte(at + 1), 0x30, 0x39) && Between(byte(at + 2), 0x81, 0xFE) &&
-                Between(byte(at + 3), 0x30, 0x39))
+            if (at + 3 < text.size() && Between(byte(at + 1), 0x30, 0x39) &&
+                Between(byte(at + 2), 0x81, 0xFE) && Between(byte(at + 3), 0x30, 0x39))
                 length = 4;
-            else if (at + 1 < text.size() && (Between(byte(at + 1), 0x40, 0x7E) || Between(byte(at + 1), 0x80, 0xFE)))
+            else if (at + 1 < text.size() &&
+                     (Between(byte(at + 1), 0x40, 0x7E) || Between(byte(at + 1), 0x80, 0xFE)))
                 length = 2;
         }
         at += length;
@@ -104,14 +105,15 @@ public:
 
     // The last position of an occurrence that starts at `start`; `before` describes what stands before
     // it in the buffer as it now stands.
-    std::optional<std::size_t> MatchAt(std::size_t start, std::optional<unsigned char> before, bool wordBefore,
-                                       bool afterPut) const {
+    std::optional<std::size_t> MatchAt(std::size_t start, std::optional<unsigned char> before,
+                                       bool wordBefore, bool afterPut) const {
         const std::string& b = buffer_;
         if (!starts_[start])
             return std::nullopt;
         if (options_.WholeWords && before && !White(*before))
             return std::nullopt;
-        if (options_.WhiteSpaceRuns && before && White(*before) && White(static_cast<unsigned char>(b[start])))
+        if (options_.WhiteSpaceRuns && before && White(*before) &&
+            White(static_cast<unsigned char>(b[start])))
             return std::nullopt; // no occurrence starts inside a run
         if (options_.LineBreaks && !afterPut && start > 0 && b[start] == '\n' && b[start - 1] == '\r')
             return std::nullopt; // nor inside a line break
@@ -204,8 +206,8 @@ bool EndsWithWordCharacter(const std::string& text, const ReferenceOptions& opti
 
 } // namespace
 
-ReferenceOutcome ReferenceReplace(const std::string& buffer, const std::string& find, const std::string& replace,
-                                  const ReferenceOptions& options) {
+ReferenceOutcome ReferenceReplace(const std::string& buffer, const std::string& find,
+                                  const std::string& replace, const ReferenceOptions& options) {
     ReferenceOutcome outcome;
     bool asking = options.Asking && !options.Unattended;
     outcome.StillAsking = options.Asking;
@@ -216,8 +218,8 @@ ReferenceOutcome ReferenceReplace(const std::string& buffer, const std::string& 
     }
     std::size_t answer = 0;
     std::size_t at = 0;
-    bool wordWritten = false;    // whether the output ends with a word character
-    std::size_t putEnd = 0;      // where the input went on after the last replacement
+    bool wordWritten = false; // whether the output ends with a word character
+    std::size_t putEnd = 0;   // where the input went on after the last replacement
     bool put = false;
     while (at < buffer.size()) {
         const std::optional<unsigned char> before =
@@ -246,7 +248,8 @@ ReferenceOutcome ReferenceReplace(const std::string& buffer, const std::string& 
             }
         }
         if (options.Unattended || accepted) {
-            const std::string text = options.LineBreaks ? WithLineBreaks(replace, buffer, at, *last) : replace;
+            const std::string text =
+                options.LineBreaks ? WithLineBreaks(replace, buffer, at, *last) : replace;
             if (!text.empty())
                 wordWritten = EndsWithWordCharacter(text, options);
             else if (!afterPut)

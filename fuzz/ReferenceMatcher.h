@@ -24,12 +24,12 @@ struct ReferenceOutcome {
     std::string Output;
     long long Occurrences = 0;
     long long Replacements = 0;
-    long long LengthOfReplaced = 0;    // the buffer bytes that the replacements took away
-    long long LengthOfPut = 0;         // the bytes that they put in
-    std::vector<std::string> Asked;    // the occurrences put to the user, as they stood in the buffer
+    long long LengthOfReplaced = 0; // the buffer bytes that the replacements took away
+    long long LengthOfPut = 0;      // the bytes that they put in
+    std::vector<std::string> Asked; // the occurrences put to the user, as they stood in the buffer
     bool StillAsking = false;
     bool Stopped = false;
 };
 
-ReferenceOutcome ReferenceReplace(const std::string& buffer, const std::string& find, const std::string& replace,
-                                  const ReferenceOptions& options);
+ReferenceOutcome ReferenceReplace(const std::string& buffer, const std::string& find,
+                                  const std::string& replace, const ReferenceOptions& options);

@@ -196,9 +196,11 @@ void ReadDefinition(const IniFile& ini, BatchDefinition& batch) {
     options.ShowFinalStats = ini.ReadBool(OptionsSection, "ShowFinalStats", defaults.ShowFinalStats);
     // Files written before the key read every file in the code page, as they always did; a value that
     // is not known does so too.
-    const int encoding = ini.ReadInteger(OptionsSection, "FileEncoding", static_cast<int>(FileEncodingMode::CodePage));
-    options.FileEncoding =
-        encoding == static_cast<int>(FileEncodingMode::Recognise) ? FileEncodingMode::Recognise : FileEncodingMode::CodePage;
+    const int encoding =
+        ini.ReadInteger(OptionsSection, "FileEncoding", static_cast<int>(FileEncodingMode::CodePage));
+    options.FileEncoding = encoding == static_cast<int>(FileEncodingMode::Recognise)
+                               ? FileEncodingMode::Recognise
+                               : FileEncodingMode::CodePage;
 }
 
 std::string SaveDefinitionFile(const BatchDefinition& batch, const std::string& path) {

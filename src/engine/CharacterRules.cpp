@@ -96,7 +96,8 @@ bool IsWordCharacter(TextEncoding encoding, std::string_view character) {
         thread_local std::vector<signed char> known;
         if (known.empty())
             known.assign(1 << 16, -1);
-        const std::size_t index = static_cast<unsigned char>(character[0]) << 8 | static_cast<unsigned char>(character[1]);
+        const std::size_t index =
+            static_cast<unsigned char>(character[0]) << 8 | static_cast<unsigned char>(character[1]);
         if (known[index] < 0)
             known[index] = IsWordCharacter(CodePointOf(encoding, character)) ? 1 : 0;
         return known[index] == 1;

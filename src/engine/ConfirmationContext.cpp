@@ -60,8 +60,8 @@ ConfirmationContext CutConfirmationContext(std::string_view head, std::string_vi
     CharacterBounds bounds(encoding, reinterpret_cast<const unsigned char*>(window.data()), window.size());
     first = from + bounds.BoundaryFrom(first - from);
     const std::size_t lastStart = from + bounds.StartOf(end - from);
-    if (lastStart + CharacterLength(encoding, reinterpret_cast<const unsigned char*>(window.data()), window.size(),
-                                    lastStart - from) >
+    if (lastStart + CharacterLength(encoding, reinterpret_cast<const unsigned char*>(window.data()),
+                                    window.size(), lastStart - from) >
         end + 1)
         end = lastStart - 1;
 

@@ -51,8 +51,8 @@ PairMatcher::PairMatcher(std::string_view findText, const PairOptions& options, 
       bounded_(wholeWords_ || wordBounds_) {
     for (int byte = 0; byte < 256; ++byte) {
         const auto compared = static_cast<unsigned char>(byte);
-        compared_[byte] = !caseSensitive_ && IsLowerAscii(compared) ? static_cast<unsigned char>(compared - 32)
-                                                                    : compared;
+        compared_[byte] =
+            !caseSensitive_ && IsLowerAscii(compared) ? static_cast<unsigned char>(compared - 32) : compared;
     }
     const std::string text = whiteSpaceRuns_ ? CollapseWhiteSpace(findText) : std::string(findText);
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -81,8 +81,9 @@ PairMatcher::PairMatcher(std::string_view findText, const PairOptions& options, 
     if (symbols_.empty())
         return;
     shortAscii_ = !spanningSymbols_ && symbols_.size() <= kShortFindText &&
-                  std::all_of(symbols_.begin(), symbols_.end(),
-                              [](std::uint16_t symbol) { return symbol >= kCharacterStart && symbol < kCharacterStart + 0x80; });
+                  std::all_of(symbols_.begin(), symbols_.end(), [](std::uint16_t symbol) {
+                      return symbol >= kCharacterStart && symbol < kCharacterStart + 0x80;
+                  });
     if (shortAscii_)
         for (const std::uint16_t symbol : symbols_)
             shortPattern_ += static_cast<char>(symbol & 0xFF);
@@ -272,7 +273,8 @@ std::size_t PairMatcher::FindNext(const unsigned char* data, std::size_t size, s
                 if (byte == kCarriageReturn && at + 1 < size && data[at + 1] == kLineFeed)
                     boundary = ++last + 1;
             } else {
-                symbol = characterStart ? static_cast<std::uint16_t>(kCharacterStart | compared_[byte]) : byte;
+                symbol =
+                    characterStart ? static_cast<std::uint16_t>(kCharacterStart | compared_[byte]) : byte;
             }
         }
 
@@ -283,9 +285,11 @@ std::size_t PairMatcher::FindNext(const unsigned char* data, std::size_t size, s
         if (spanningSymbols_)
             starts[tokens++ & ringMask] = at;
         if (matched == length) {
-            const std::size_t first = spanningSymbols_ ? starts[(tokens - length) & ringMask] : last + 1 - length;
+            const std::size_t first =
+                spanningSymbols_ ? starts[(tokens - length) & ringMask] : last + 1 - length;
             // The occurrence must end with a character, and stand where its bounds allow.
-            if (last + 1 == boundary && (!bounded_ || Bounded(data, size, from, preceding, scan, first, last))) {
+            if (last + 1 == boundary &&
+                (!bounded_ || Bounded(data, size, from, preceding, scan, first, last))) {
                 start = first;
                 return last;
             }
@@ -297,8 +301,8 @@ std::size_t PairMatcher::FindNext(const unsigned char* data, std::size_t size, s
     }
 }
 
-bool PairMatcher::Bounded(const unsigned char* data, std::size_t size, std::size_t from, const Preceding& preceding,
-                          Scan& scan, std::size_t start, std::size_t last) const {
+bool PairMatcher::Bounded(const unsigned char* data, std::size_t size, std::size_t from,
+                          const Preceding& preceding, Scan& scan, std::size_t start, std::size_t last) const {
     const bool afterWritten = start == from && preceding.Written;
     if (wholeWords_) {
         const int before = afterWritten ? preceding.Byte : start > 0 ? data[start - 1] : NoByte;
@@ -308,8 +312,8 @@ bool PairMatcher::Bounded(const unsigned char* data, std::size_t size, std::size
             return false;
     }
     if (wordBounds_) {
-        const bool wordBefore =
-            afterWritten ? preceding.WordCharacter : start > 0 && WordCharacterBefore(data, size, start, scan);
+        const bool wordBefore = afterWritten ? preceding.WordCharacter
+                                             : start > 0 && WordCharacterBefore(data, size, start, scan);
         if (wordBefore || (last + 1 < size && WordCharacterAt(data, size, last + 1)))
             return false;
     }
@@ -322,7 +326,8 @@ bool PairMatcher::WordCharacterBefore(const unsigned char* data, std::size_t siz
     std::size_t start = 0;
     if (!scan.entries_.StartBefore(end, start))
         start = scan.before_.StartOf(end - 1);
-    return IsWordCharacter(encoding_, std::string_view(reinterpret_cast<const char*>(data + start), end - start));
+    return IsWordCharacter(encoding_,
+                           std::string_view(reinterpret_cast<const char*>(data + start), end - start));
 }
 
 bool PairMatcher::WordCharacterAt(const unsigned char* data, std::size_t size, std::size_t at) const {

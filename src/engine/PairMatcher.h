@@ -70,8 +70,8 @@ public:
     private:
         friend class PairMatcher;
         Cursor cursor_;
-        CharacterBounds entries_;       // where the automaton starts
-        CharacterBounds before_;        // the characters before occurrences
+        CharacterBounds entries_;         // where the automaton starts
+        CharacterBounds before_;          // the characters before occurrences
         std::vector<std::size_t> starts_; // where the last symbols began, when symbols may span bytes
     };
 
@@ -88,8 +88,8 @@ public:
 
     // The first occurrence that begins at or after `from`: its last position, with its first in
     // `start`, or NoMatch. Calls of one scan come with `from` just after the last occurrence or later.
-    std::size_t FindNext(const unsigned char* data, std::size_t size, std::size_t from, const Preceding& preceding,
-                         Scan& scan, std::size_t& start) const;
+    std::size_t FindNext(const unsigned char* data, std::size_t size, std::size_t from,
+                         const Preceding& preceding, Scan& scan, std::size_t& start) const;
 
     // Whether FindShort may stand for FindNext: a short find text of ASCII characters, no bounds looked at.
     bool Short() const { return shortAscii_ && !bounded_; }
@@ -211,8 +211,8 @@ private:
     bool shortAscii_ = false;      // a few ASCII characters, each one symbol
     std::string shortPattern_;     // their bytes as compared
     std::array<unsigned char, 256> compared_{}; // each byte as a character's start is compared
-    std::vector<std::uint16_t> symbols_;         // the find text as the automaton reads it
-    std::vector<std::uint32_t> fallback_;        // symbols matched after a mismatch, for each count matched
+    std::vector<std::uint16_t> symbols_;        // the find text as the automaton reads it
+    std::vector<std::uint32_t> fallback_;       // symbols matched after a mismatch, for each count matched
     // The candidate search tests up to three bytes of the find text at distances that are the same in
     // every occurrence: the first, the second (middleOffset_ 1, or 0 when there is none between) and the
     // last before any symbol that may take more than one byte.

@@ -60,8 +60,8 @@ PreparedPair::PreparedPair(const std::string& findCell, const std::string& repla
     Replacement = MakeReplacement(InEncoding(ShownReplacement, encoding), Options, encoding);
 }
 
-PreparedPair::PreparedPair(const PairOptions& options, const std::string& findText, const std::string& replaceText,
-                           TextEncoding encoding)
+PreparedPair::PreparedPair(const PairOptions& options, const std::string& findText,
+                           const std::string& replaceText, TextEncoding encoding)
     : Options(options), Matcher(findText, options, encoding), ShownReplacement(replaceText) {
     Replacement = MakeReplacement(replaceText, Options, encoding);
 }

@@ -32,8 +32,8 @@ struct PairReplacement {
 // replace text, and the replace text as the confirmation shows it (in the code page, as typed). The
 // texts are decoded from cell form and converted from the code page once, here.
 struct PreparedPair {
-    PreparedPair(const std::string& findCell, const std::string& replaceCell, const std::string& optionLetters,
-                 TextEncoding encoding);
+    PreparedPair(const std::string& findCell, const std::string& replaceCell,
+                 const std::string& optionLetters, TextEncoding encoding);
     // From texts that are decoded already and in the encoding given (the confirmation shows the replace
     // text as it stands).
     static PreparedPair FromTexts(const std::string& findText, const std::string& replaceText,

@@ -50,7 +50,8 @@ public:
           shownReplacement_(pair.ShownReplacement), fileName_(fileName), state_(state), services_(services),
           data_(buffer.data()), input_(reinterpret_cast<const unsigned char*>(data_)), size_(buffer.size()),
           mayGrow_(pair.Replacement.Longest > pair.Matcher.ShortestOccurrence()),
-          unattended_(services.IsUnattended()), short_(pair.Matcher.Short()), scan_(pair.Matcher, input_, size_) {
+          unattended_(services.IsUnattended()), short_(pair.Matcher.Short()),
+          scan_(pair.Matcher, input_, size_) {
         if (replacement_.TakesLineBreaks)
             fileLineBreak_ = FirstLineBreak(input_, size_, 0, size_);
     }
@@ -244,7 +245,8 @@ void PairPass::LeaveBufferWhole() {
 } // namespace
 
 bool ReplaceInBuffer(std::string& buffer, const PreparedPair& pair, const std::string& fileName,
-                     long long& occurrences, long long& replacements, RunState& state, RunServices& services) {
+                     long long& occurrences, long long& replacements, RunState& state,
+                     RunServices& services) {
     if (pair.Matcher.Empty())
         return false;
     PairPass pass(buffer, pair, fileName, state, services);

@@ -8,9 +8,9 @@
 
 // Applies one find and replace pair to the whole contents of a file held in memory. findText and
 // replaceText are in cell form; optionLetters holds "c", "n", "w", "l", "b"; fileName is shown in the
-// confirmation only. Every occurrence is found from left to right (after a start that does not lead to one, the next
-// byte is tried), counted, confirmed when the run asks for it, and replaced when accepted; scanning goes
-// on after the occurrence, so text put in is never scanned again. The two counters are only added to.
+// confirmation only. Every occurrence is found from left to right (after a start that does not lead to one,
+// the next byte is tried), counted, confirmed when the run asks for it, and replaced when accepted; scanning
+// goes on after the occurrence, so text put in is never scanned again. The two counters are only added to.
 //
 // Pending window messages are let through once for every 1024 bytes of the buffer as this pair found it
 // (counted at the positions where a match is tried) and once after each answer. A cancelling answer
