@@ -37,10 +37,12 @@ void SetMasks(Table& table, const std::string& list) {
 
 int main(int argc, char** argv) {
     if (argc < 6) {
-        std::fprintf(stderr, "usage: %s folder masks exclusions find replace [collect]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s folder masks exclusions find replace [collect|collect-no-ignore-files]\n",
+                     argv[0]);
         return 2;
     }
-    const bool collectOnly = argc > 6 && std::strcmp(argv[6], "collect") == 0;
+    const bool withoutIgnoreFiles = argc > 6 && std::strcmp(argv[6], "collect-no-ignore-files") == 0;
+    const bool collectOnly = argc > 6 && (std::strcmp(argv[6], "collect") == 0 || withoutIgnoreFiles);
 
     BatchDefinition batch;
     SetRow(batch.Directories, {argv[1], SubfolderDepthText(SubfolderDepth::All)});
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
     SetRow(batch.Strings, {argv[4], argv[5], "c"});
     batch.Options.Backup = BackupMode::None;
     batch.Options.PromptEachReplace = false;
+    batch.Options.UseIgnoreFiles = !withoutIgnoreFiles;
 
     QuietRunServices services(true);
     BatchEngine engine(batch, services);

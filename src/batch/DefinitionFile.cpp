@@ -63,7 +63,7 @@ bool IsDefinitionKey(std::string_view section, std::string_view key) {
     if (SameName(section, OptionsSection))
         return IsOneOf(key, {"PreserveDateTime", "BinaryFiles", "ReadOnlyFiles", "SetArchiveAttribute", "Backup",
                              "BackupFolder", "BackupPrefix", "BackupSuffix", "ShowFileList", "PromptEachReplace",
-                             "ShowFinalStats", "FileEncoding"});
+                             "ShowFinalStats", "UseIgnoreFiles", "BinaryTest", "FileEncoding"});
     if (!IsOneOf(section, {"Directories", "FileTypes", "ExcludeFileTypes", "Strings"}))
         return false;
     return IsOneOf(key, {"GridWidth", "GridHeight"}) || CellNumberOf(key).has_value();
@@ -165,6 +165,8 @@ void WriteDefinition(const BatchDefinition& batch, IniFile& ini) {
     ini.WriteBool(OptionsSection, "ShowFileList", options.ShowFileList);
     ini.WriteBool(OptionsSection, "PromptEachReplace", options.PromptEachReplace);
     ini.WriteBool(OptionsSection, "ShowFinalStats", options.ShowFinalStats);
+    ini.WriteBool(OptionsSection, "UseIgnoreFiles", options.UseIgnoreFiles);
+    ini.WriteInteger(OptionsSection, "BinaryTest", options.BinaryTest);
     ini.WriteInteger(OptionsSection, "FileEncoding", static_cast<int>(options.FileEncoding));
 }
 
@@ -194,6 +196,10 @@ void ReadDefinition(const IniFile& ini, BatchDefinition& batch) {
     options.ShowFileList = ini.ReadBool(OptionsSection, "ShowFileList", defaults.ShowFileList);
     options.PromptEachReplace = ini.ReadBool(OptionsSection, "PromptEachReplace", defaults.PromptEachReplace);
     options.ShowFinalStats = ini.ReadBool(OptionsSection, "ShowFinalStats", defaults.ShowFinalStats);
+    // Keys added later: a file written before them runs as it always did.
+    options.UseIgnoreFiles = ini.ReadBool(OptionsSection, "UseIgnoreFiles", false);
+    const int binaryTest = ini.ReadInteger(OptionsSection, "BinaryTest", 0);
+    options.BinaryTest = binaryTest == static_cast<int>(BinaryTestMode::NulOnly) ? binaryTest : 0;
     // Files written before the key read every file in the code page, as they always did; a value that
     // is not known does so too.
     const int encoding =

@@ -1,7 +1,10 @@
 #include "BatchEngine.h"
 
+#include "ExitCodes.h"
 #include "FileCollection.h"
 #include "FolderSearch.h"
+#include "batch/CellText.h"
+#include "batch/OptionLetters.h"
 #include "batch/SubfolderDepth.h"
 #include "common/PathProcedures.h"
 #include "common/FullPaths.h"
@@ -136,7 +139,11 @@ bool BatchEngine::CollectFiles(bool showList) {
     for (const Table* table : {&batch_.FileTypes, &batch_.ExcludeFileTypes})
         for (int row = 1; row < table->RowCount(); ++row)
             masks.push_back(table->Cell(row, MaskColumn::Mask));
-    FolderListings listings(std::move(masks), kFolderReaders);
+    std::vector<std::string> exclusionMasks;
+    for (int row = 1; row < batch_.ExcludeFileTypes.RowCount(); ++row)
+        exclusionMasks.push_back(batch_.ExcludeFileTypes.Cell(row, MaskColumn::Mask));
+    WalkFilter filter(exclusionMasks, batch_.Options.UseIgnoreFiles);
+    FolderListings listings(std::move(masks), kFolderReaders, filter.FolderMasks());
     const Table& folders = batch_.Directories;
     WalkRules rules;
     rules.User = CurrentUser();
@@ -157,12 +164,12 @@ bool BatchEngine::CollectFiles(bool showList) {
         }
         for (int mask = 1; mask < batch_.FileTypes.RowCount() && !stopped; ++mask)
             stopped = SearchFolder(folder, batch_.FileTypes.Cell(mask, MaskColumn::Mask), included, depthLimit,
-                                   progress.get(), listings, rules, passedOver);
+                                   progress.get(), listings, rules, passedOver, &filter);
         if (stopped)
             break;
         for (int mask = 1; mask < batch_.ExcludeFileTypes.RowCount() && !stopped; ++mask)
             stopped = SearchFolder(folder, batch_.ExcludeFileTypes.Cell(mask, MaskColumn::Mask), excluded, depthLimit,
-                                   progress.get(), listings, rules, passedOverButExcluded);
+                                   progress.get(), listings, rules, passedOverButExcluded, &filter);
     }
     progress.Finish();
 
@@ -180,7 +187,7 @@ bool BatchEngine::CollectFiles(bool showList) {
         services_.ShowInfoAbout(FolderList(folders), ToCodePage("没有找到文件."));
         // Nothing was run, which a script must not take for a run that found nothing to change.
         if (services_.IsUnattended())
-            exitCode_ = 1;
+            exitCode_ = ExitCode::NotRun;
         return false;
     }
 
@@ -195,10 +202,26 @@ bool BatchEngine::CollectFiles(bool showList) {
 
 void BatchEngine::FailCheck(const std::string& message) {
     if (services_.IsUnattended()) {
-        exitCode_ = 1;
+        exitCode_ = ExitCode::NotRun;
         services_.Report(std::string(), message);
     } else {
         services_.ShowInfo(message);
+    }
+}
+
+void BatchEngine::ReportUnusablePatterns() {
+    const Table& strings = batch_.Strings;
+    for (int row = 1; row <= GridEntryCount(strings); ++row) {
+        const std::string letters = strings.Cell(row, StringsColumn::Options).substr(0, 255);
+        if (!ReadOptionLetters(letters).RegularExpression)
+            continue;
+        const std::string& find = strings.Cell(row, StringsColumn::Find);
+        RegexPairs::Entry& entry = regexPairs_.Get(find, strings.Cell(row, StringsColumn::Replace), letters,
+                                                   RegexEncoding::CodePage);
+        if (entry.Problem && !entry.Reported) {
+            entry.Reported = true;
+            services_.ShowInfo(RegexProblemMessage(DecodeCellText(find), *entry.Problem));
+        }
     }
 }
 
@@ -216,7 +239,9 @@ void BatchEngine::RunBatch() {
 
     state_.Reset(batch_.Options.PromptEachReplace);
     cleanedFolders_.clear();
+    regexPairs_.Clear();
     GridClear(statistics_);
+    ReportUnusablePatterns();
     // What the collection had to pass over heads the statistics: the run leaves those files as they are.
     for (const StatisticsRow& row : passedOver_)
         AppendStatisticsRow(statistics_, row);
@@ -252,8 +277,8 @@ void BatchEngine::RunBatch() {
     SettleWrites();
     commits_.reset();
     // A run that left a file needing a change, or stopped, has not done what it was asked to.
-    if (unattended && exitCode_ == 0 && (state_.FilesLeft > 0 || state_.StopRequested))
-        exitCode_ = 2;
+    if (unattended && exitCode_ == ExitCode::Done && (state_.FilesLeft > 0 || state_.StopRequested))
+        exitCode_ = ExitCode::FilesLeft;
 
     if (unattended)
         services_.SetApplicationTitle(savedTitle);

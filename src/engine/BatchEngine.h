@@ -1,7 +1,9 @@
 #pragma once
 
 #include "CommitQueue.h"
+#include "FileText.h"
 #include "PreparedPair.h"
+#include "RegexReplace.h"
 #include "RunServices.h"
 #include "RunState.h"
 #include "RunTables.h"
@@ -36,8 +38,17 @@ public:
     void SetExitCode(int code) { exitCode_ = code; }
 
 private:
+    struct PairsOutcome {
+        bool Changed = false;
+        bool GaveUp = false; // a regular expression stopped on this file: it is to be left as it was
+    };
+    // Applies every string pair of the batch to the buffer, in table order, with the given run state.
+    PairsOutcome ApplyPairs(std::string& buffer, FileEncodingKind encoding, const std::string& path,
+                            long long& occurrences, long long& replacements, RunState& state);
     // A check before the run failed: a message, or unattended, the reason told and exit code 1.
     void FailCheck(const std::string& message);
+    // Before the first file: says of each pair whose regular expression cannot be used that it finds nothing.
+    void ReportUnusablePatterns();
     // The backup copy before a rewrite; false when the file is to be left alone.
     bool MakeBackup(const std::string& path);
     // Writes a file's new contents: queued while the run goes on, or at once when that is not possible.
@@ -67,6 +78,7 @@ private:
     // The files the last collection had to pass over, with the reason: rows of the next run's statistics.
     std::vector<StatisticsRow> passedOver_;
     std::unique_ptr<CommitQueue> commits_;
+    RegexPairs regexPairs_;
     bool runInProgress_ = false;
     int exitCode_ = 0;
 };

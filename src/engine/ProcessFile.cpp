@@ -4,7 +4,10 @@
 #include "FileText.h"
 #include "LooksLikeText.h"
 #include "ModalAnswer.h"
+#include "RegexReplace.h"
 #include "ReplaceInBuffer.h"
+#include "batch/CellText.h"
+#include "batch/OptionLetters.h"
 #include "common/AsciiCase.h"
 #include "common/FullPaths.h"
 #include "common/PathProcedures.h"
@@ -45,7 +48,14 @@ const char* const Stopped = "批处理被停止, 未修改";
 const char* const BackupFailed = "备份失败, 未修改";
 const char* const ReadOnly = "只读文件, 未修改";
 const char* const SaveFailed = "保存失败, 批处理被停止";
+const char* const RegexGaveUp = "正则表达式超出匹配限制, 未修改";
 } // namespace LeftBecause
+
+std::string RegexGaveUpMessage(const std::string& findText, const std::string& path, const std::string& why) {
+    const std::string q = "\"";
+    return Text("正则表达式 ") + q + findText + q + Text(" 在文件 ") + q + path + q + Text(" 中停止了 (") +
+           why + Text("), 该文件未被修改. 统计表的 \"说明\" 一栏列出所有这样的文件.");
+}
 
 } // namespace
 
@@ -75,7 +85,7 @@ void BatchEngine::ProcessFile(const std::string& path) {
     // Why the file is left as it is, when it is.
     const char* leftBecause = nullptr;
     bool proceed = true;
-    if (!LooksLikeText(buffer) && state_.AskBinary) {
+    if (!LooksLikeText(buffer, static_cast<BinaryTestMode>(options.BinaryTest)) && state_.AskBinary) {
         switch (options.BinaryFiles) {
         case static_cast<int>(BinaryFilesMode::Skip):
             proceed = false;
@@ -85,12 +95,22 @@ void BatchEngine::ProcessFile(const std::string& path) {
                 return;
             proceed = AskToGoOn(services_, state_, state_.AskBinary, BinaryQuestion(path),
                                 "在所有二进制文件进行替换", true);
-            // Nobody knows whether it needed a change: the run was not let into it.
-            if (!proceed)
-                leftBecause = LeftBecause::Binary;
             break;
         default:
             break;
+        }
+        if (!proceed) {
+            // Whether it holds an occurrence decides whether leaving it left part of the work undone.
+            RunState counting;
+            counting.AskEachReplace = false;
+            std::string copy = buffer;
+            long long unused = 0;
+            try {
+                ApplyPairs(copy, text.Kind, path, occurrences, unused, counting);
+            } catch (const std::bad_alloc&) {
+            }
+            if (occurrences > 0)
+                leftBecause = LeftBecause::Binary;
         }
     }
 
@@ -100,21 +120,12 @@ void BatchEngine::ProcessFile(const std::string& path) {
         return;
     if (proceed) {
         try {
-            const Table& strings = batch_.Strings;
-            const int pairs = GridEntryCount(strings);
-            for (int row = 1; row <= pairs; ++row) {
-                const std::string letters =
-                    strings.Cell(row, StringsColumn::Options).substr(0, kOptionLettersLength);
-                // The pair's texts are converted once for each encoding; another kind of matcher (a
-                // regular expression, say) would be chosen with them.
-                const PreparedPair& pair = preparedPairs_.For(row, strings.Cell(row, StringsColumn::Find),
-                                                              strings.Cell(row, StringsColumn::Replace), letters,
-                                                              text.Encoding());
-                if (ReplaceInBuffer(buffer, pair, path, occurrences, replacements, state_, services_))
-                    changed = true;
-                services_.PumpMessages();
-                if (state_.StopRequested)
-                    break;
+            const PairsOutcome outcome =
+                ApplyPairs(buffer, text.Kind, path, occurrences, replacements, state_);
+            changed = outcome.Changed;
+            if (outcome.GaveUp) {
+                changed = false;
+                leftBecause = LeftBecause::RegexGaveUp;
             }
         } catch (const std::bad_alloc&) {
             // No room for the new contents: the file is left as it is, like one too large to read.
@@ -175,6 +186,62 @@ void BatchEngine::ProcessFile(const std::string& path) {
         LeaveFile(path, occurrences, replacements, leftBecause);
     else if (occurrences > 0)
         AppendStatisticsRow(statistics_, {path, occurrences, replacements, {}});
+}
+
+BatchEngine::PairsOutcome BatchEngine::ApplyPairs(std::string& buffer, FileEncodingKind encoding,
+                                                  const std::string& path, long long& occurrences,
+                                                  long long& replacements, RunState& state) {
+    // A UTF-16 file's text is matched in its UTF-8 form.
+    const TextEncoding textEncoding =
+        encoding == FileEncodingKind::CodePage ? TextEncoding::CodePage : TextEncoding::Utf8;
+    PairsOutcome outcome;
+    const Table& strings = batch_.Strings;
+    const int pairs = GridEntryCount(strings);
+    for (int row = 1; row <= pairs; ++row) {
+        const std::string& find = strings.Cell(row, StringsColumn::Find);
+        const std::string& replace = strings.Cell(row, StringsColumn::Replace);
+        const std::string letters = strings.Cell(row, StringsColumn::Options).substr(0, kOptionLettersLength);
+        if (ReadOptionLetters(letters).RegularExpression) {
+            // The file's encoding decides how a pattern reads its bytes.
+            RegexPairs::Entry& entry =
+                regexPairs_.Get(find, replace, letters,
+                                textEncoding == TextEncoding::Utf8 ? RegexEncoding::Utf8 : RegexEncoding::CodePage);
+            if (!entry.Pair) {
+                // A pattern that cannot be used is said once, whatever encodings it meets: the entry for
+                // the code page (the one checked before the run) keeps that it was said.
+                RegexPairs::Entry& said = regexPairs_.Get(find, replace, letters, RegexEncoding::CodePage);
+                if (entry.Problem && !entry.Reported && !said.Reported) {
+                    entry.Reported = true;
+                    said.Reported = true;
+                    if (SettleWrites())
+                        services_.ShowInfo(RegexProblemMessage(DecodeCellText(find), *entry.Problem));
+                }
+            } else {
+                const RegexPassResult result = ReplaceRegexInBuffer(buffer, *entry.Pair, path, occurrences,
+                                                                    replacements, state, services_);
+                outcome.Changed = outcome.Changed || result.Replaced;
+                if (!result.Failure.empty()) {
+                    outcome.GaveUp = true;
+                    if (!entry.Reported) {
+                        entry.Reported = true;
+                        if (SettleWrites())
+                            services_.ShowInfoAbout(
+                                path, RegexGaveUpMessage(DecodeCellText(find), path, result.Failure));
+                    }
+                    break;
+                }
+            }
+        } else {
+            // The pair's texts are converted once for each encoding.
+            const PreparedPair& pair = preparedPairs_.For(row, find, replace, letters, textEncoding);
+            if (ReplaceInBuffer(buffer, pair, path, occurrences, replacements, state, services_))
+                outcome.Changed = true;
+        }
+        services_.PumpMessages();
+        if (state.StopRequested || state_.StopRequested)
+            break;
+    }
+    return outcome;
 }
 
 void BatchEngine::LeaveFile(const std::string& path, long long occurrences, long long replacements,

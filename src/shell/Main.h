@@ -140,6 +140,8 @@ public:
     void FileEncodingChkClick();
     void ShowFileListChkClick();
     void ShowFinalStatsChkClick();
+    void UseIgnoreFilesChkClick();
+    void BinaryTestChkClick();
 
     // The column widths follow the grids' widths.
     void FormResize();
@@ -231,6 +233,9 @@ public:
     QCheckBox* PromptEachReplaceChk;
     QCheckBox* ShowFinalStatsChk;
     QGroupBox* GroupBox4;
+    QCheckBox* UseIgnoreFilesChk;
+    QCheckBox* BinaryTestChk;
+    QGroupBox* GroupBox5;
     QCheckBox* FileEncodingChk;
     QToolButton* SpeedButton6;
 

@@ -102,11 +102,17 @@ void TSorvaneFrm::BuildOptionsPage() {
     PromptEachReplaceChk = MakeCheckBox("每次替换时都提示", GroupBox3, 40);
     ShowFinalStatsChk = MakeCheckBox("显示最终的统计", GroupBox3, 62);
 
-    GroupBox4 = new QGroupBox(QStringLiteral("文件编码"), page);
-    TabSheet4->Place(GroupBox4, QRect(10, 208, 360, 48));
-    FileEncodingChk = MakeCheckBox("识别每个文件的编码 (UTF-8, UTF-16, GB18030)", GroupBox4, 20);
+    GroupBox4 = new QGroupBox(QStringLiteral("源代码"), page);
+    TabSheet4->Place(GroupBox4, QRect(10, 212, 360, 64));
+    UseIgnoreFilesChk = MakeCheckBox("遵循忽略文件 (.gitignore, .ignore)", GroupBox4, 18);
+    BinaryTestChk = MakeCheckBox("只有含 NUL 字节的文件才是二进制文件", GroupBox4, 40);
+
+    GroupBox5 = new QGroupBox(QStringLiteral("文件编码"), page);
+    TabSheet4->Place(GroupBox5, QRect(397, 212, 207, 64));
+    FileEncodingChk = MakeCheckBox("识别每个文件的编码", GroupBox5, 18);
     FileEncodingChk->setObjectName(QStringLiteral("FileEncodingChk"));
-    FileEncodingChk->setToolTip(QStringLiteral("不选中时, 所有文件都按 GB18030 读取, 与旧版本相同"));
+    FileEncodingChk->setToolTip(QStringLiteral("UTF-8, 带标记的 UTF-16, 其它按 GB18030; "
+                                               "不选中时所有文件都按 GB18030 读取, 与旧版本相同"));
 
     SpeedButton6 = MakeHelpButton(TabSheet4, "Options");
 
@@ -135,6 +141,8 @@ void TSorvaneFrm::ConnectOptionsPage() {
     connect(PromptEachReplaceChk, &QCheckBox::toggled, this, [this] { PromptEachReplaceChkClick(); });
     connect(ShowFileListChk, &QCheckBox::toggled, this, [this] { ShowFileListChkClick(); });
     connect(ShowFinalStatsChk, &QCheckBox::toggled, this, [this] { ShowFinalStatsChkClick(); });
+    connect(UseIgnoreFilesChk, &QCheckBox::toggled, this, [this] { UseIgnoreFilesChkClick(); });
+    connect(BinaryTestChk, &QCheckBox::toggled, this, [this] { BinaryTestChkClick(); });
     connect(FileEncodingChk, &QCheckBox::toggled, this, [this] { FileEncodingChkClick(); });
 }
 
@@ -165,6 +173,8 @@ void TSorvaneFrm::ShowOptionsOfBatch() {
     ShowFileListChk->setChecked(options.ShowFileList);
     PromptEachReplaceChk->setChecked(options.PromptEachReplace);
     ShowFinalStatsChk->setChecked(options.ShowFinalStats);
+    UseIgnoreFilesChk->setChecked(options.UseIgnoreFiles);
+    BinaryTestChk->setChecked(options.BinaryTest == static_cast<int>(BinaryTestMode::NulOnly));
     FileEncodingChk->setChecked(options.FileEncoding == FileEncodingMode::Recognise);
 }
 
@@ -240,6 +250,19 @@ void TSorvaneFrm::ShowFileListChkClick() {
 void TSorvaneFrm::ShowFinalStatsChkClick() {
     if (!showingBatchOptions_)
         batch_.Options.ShowFinalStats = ShowFinalStatsChk->isChecked();
+    SetModified(true);
+}
+
+void TSorvaneFrm::UseIgnoreFilesChkClick() {
+    if (!showingBatchOptions_)
+        batch_.Options.UseIgnoreFiles = UseIgnoreFilesChk->isChecked();
+    SetModified(true);
+}
+
+void TSorvaneFrm::BinaryTestChkClick() {
+    if (!showingBatchOptions_)
+        batch_.Options.BinaryTest = static_cast<int>(
+            BinaryTestChk->isChecked() ? BinaryTestMode::NulOnly : BinaryTestMode::ControlBytes);
     SetModified(true);
 }
 

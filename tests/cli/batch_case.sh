@@ -75,7 +75,8 @@ unattended_without_display_runs_as_batch)
     expect_rewritten "$data"
     [ "$(head -c 3 "$data/b.bin")" = old ] || fail "b.bin was changed"
     expect_error_line "$data/b.bin" "看起来并不像个纯文本文件"
-    grep -qF "总计	3	2	3	3" "$work/out" || fail "statistics: $(cat "$work/out")"
+    # The binary file is counted, not changed: its occurrence is one of the four found.
+    grep -qF "总计	3	2	4	3" "$work/out" || fail "statistics: $(cat "$work/out")"
     ;;
 unattended_without_display_path_in_next_argument)
     # The old switches keep their rule: nothing is loaded, and the run ends at once saying why.
@@ -101,7 +102,23 @@ binary_file_is_left)
     [ "$(head -c 3 "$data/b.bin")" = old ] || fail "b.bin was changed"
     [ ! -e "$data/BACKUP/b.bin" ] || fail "b.bin was backed up"
     expect_error_line "$data/b.bin" "看起来并不像个纯文本文件"
-    grep -qF "$data/b.bin	0	0	" "$work/out" || fail "no row for b.bin: $(cat "$work/out")"
+    grep -qF "$data/b.bin	1	0	" "$work/out" || fail "no row for b.bin: $(cat "$work/out")"
+    ;;
+regular_expression_pair)
+    write_definition "$job" "$data"
+    sed -i 's/^Value1=old\r$/Value1=[o]l(d)\r/; s/^Value3=\r$/Value3=x\r/' "$job"
+    run --batch "-f:$job"
+    expect_status 0
+    expect_rewritten "$data"
+    expect_no_errors
+    ;;
+invalid_regular_expression_is_reported)
+    write_definition "$job" "$data"
+    sed -i 's/^Value1=old\r$/Value1=old(\r/; s/^Value3=\r$/Value3=x\r/' "$job"
+    run --batch "-f:$job"
+    expect_untouched "$data"
+    grep -F "正则表达式无效" "$work/err" | grep -qF "missing closing parenthesis" ||
+        fail "no line about the pattern: $(cat "$work/err")"
     ;;
 read_only_file_is_left)
     chmod 444 "$data/two.txt"
@@ -112,6 +129,24 @@ read_only_file_is_left)
     expect_error_line "$data/two.txt" "只读"
     grep -qF "$data/two.txt	2	2	" "$work/out" || fail "no note for two.txt: $(cat "$work/out")"
     grep -qF "总计	2	1	3	1" "$work/out" || fail "totals: $(cat "$work/out")"
+    ;;
+unreadable_file_is_left)
+    # Needs another user, for whom a file can be unreadable.
+    if [ "$(id -u)" != 0 ] || ! command -v setpriv > /dev/null; then
+        echo "SKIP: needs root and setpriv"
+        exit 77
+    fi
+    chmod 755 "$work"
+    chmod 777 "$data"
+    chmod 666 "$data/one.txt" "$job"
+    chmod 600 "$data/two.txt"
+    status=0
+    timeout 20 setpriv --reuid=65534 --regid=65534 --clear-groups -- "$program" --batch "-f:$job" \
+        > "$work/out" 2> "$work/err" || status=$?
+    expect_status 2
+    [ "$(cat "$data/one.txt")" = "new one" ] || fail "one.txt not rewritten"
+    [ "$(cat "$data/two.txt")" = "old two old" ] || fail "two.txt was changed"
+    expect_error_line "$data/two.txt" "无法读取"
     ;;
 backup_folder_cannot_be_made)
     # A file where the backup folder would be.
@@ -167,11 +202,11 @@ files_in_their_own_encodings)
         sed -i "s/^Value1=old\r$/Value1=$(gb 世界)\r/; s/^Value2=new\r$/Value2=$(gb 天下)\r/" "$job"
     }
     # A definition written before the key reads every file in the code page, as it always did: only the
-    # code-page file changes, and the UTF-16 file is left as binary.
+    # code-page file changes; the UTF-16 file is binary, and holds no code-page occurrence.
     make_encoded
     pair_definition
     run --batch "-f:$job"
-    expect_status 2
+    expect_status 0
     [ "$(cat "$data/u8.txt")" = '你好, 世界' ] || fail "u8.txt changed without the key"
     [ "$(cat "$data/gb.txt")" = "$(gb '你好, 天下')" ] || fail "gb.txt not rewritten"
     cmp -s <(utf16 '你好, 世界
@@ -187,6 +222,27 @@ files_in_their_own_encodings)
     cmp -s <(utf16 '你好, 天下
 ') "$data/u16.txt" || fail "u16.txt: $(od -c "$data/u16.txt" | head -3)"
     grep -qF "$data/u16.txt	1	1" "$work/out" || fail "statistics: $(cat "$work/out")"
+    ;;
+termination_stops_after_the_file_under_way)
+    for i in $(seq 1 5000); do printf 'old %s\n' "$i" > "$data/f$i.txt"; done
+    status=0
+    timeout 60 "$program" --batch --find old --replace new --in "$data" --mask 'f*.txt' > "$work/out" 2> "$work/err" &
+    pid=$!
+    # Once the first backup is there, the run is under way.
+    for _ in $(seq 1 2000); do
+        [ -z "$(ls -A "$data/BACKUP" 2>/dev/null)" ] || break
+        sleep 0.01
+    done
+    kill -TERM "$pid"
+    wait "$pid" || status=$?
+    expect_status 2
+    expect_error_line sorvane "批处理被停止"
+    cd "$data"
+    neither=$(grep -L -E '^(old|new) [0-9]+$' f*.txt | head -1)
+    [ -z "$neither" ] || fail "$neither is neither old nor new"
+    changed=$(grep -l '^new' f*.txt | wc -l)
+    [ "$changed" -lt 5000 ] || fail "the run was not stopped"
+    grep -qE "^总计	[0-9]+	$changed	" "$work/out" || fail "totals do not say $changed files: $(tail -1 "$work/out")"
     ;;
 command_line_batch_with_chinese_texts)
     folder="$work/数据 文件夹"
@@ -246,7 +302,7 @@ help_and_version)
     done
     run --version
     expect_status 0
-    grep -qE '^Sorvane [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$' "$work/out" || fail "version: $(cat "$work/out")"
+    grep -qE '^Sorvane 版本 [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$' "$work/out" || fail "version: $(cat "$work/out")"
     run --batch --find x --help
     expect_status 0
     grep -qF "用法" "$work/out" || fail "help after other options"

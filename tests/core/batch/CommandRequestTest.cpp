@@ -48,6 +48,13 @@ TEST(CommandRequestTest, BuildsTheBatchInTheOrderOfTheOptions) {
     EXPECT_EQ(batch.Options.Backup, BackupMode::CopyWithNewName);
 }
 
+TEST(CommandRequestTest, TheRegularExpressionLetterIsAnOption) {
+    const CommandRequest request = ReadCommandRequest(
+        {"--batch", "--find", "count\\((\\w+)\\)", "--replace", "tally($1)", "--options", "xc", "--in", "/srv"});
+    ASSERT_TRUE(request.Batch) << ToUtf8(request.Error);
+    EXPECT_EQ(Row(request.Batch->Strings, 1).back(), "cx");
+}
+
 TEST(CommandRequestTest, DefaultsMakeABatchOfTheFolderAloneForEveryFile) {
     const CommandRequest request =
         ReadCommandRequest({"--batch", "--find", "a", "--replace", "b", "--in", "data"});
@@ -99,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"BatchBareSwitchAtTheEnd", {"--batch", "-f"}, Action::Batch, "", true},
         RequestCase{"BatchWithNothingToRun", {"--batch", "-r", "-s"}, Action::Batch, "", true},
         RequestCase{"BatchStrayArgument", {"--batch", "-f" + f, "job.ini"}, Action::Batch, f, true},
+        RequestCase{"BatchStrayPathLikeASwitch", {"--batch", "-f" + f, "/srv/data"}, Action::Batch, f, true},
         RequestCase{"FileAndBuiltBatchTogether",
                     {"--batch", "-f" + f, "--find", "a", "--replace", "b", "--in", "/d"},
                     Action::Batch,

@@ -21,9 +21,10 @@ const ReadCase kReadCases[] = {
     {"AllThreeLetters", "cnw", {true, true, true}},
     {"OrderDoesNotMatter", "wnc", {true, true, true}},
     {"UpperCaseLettersAreIgnored", "CNW", {false, false, false}},
-    {"OtherBytesAroundTheLettersAreIgnored", " x-w,c;", {true, false, true}},
+    {"OtherBytesAroundTheLettersAreIgnored", " y-w,c;", {true, false, true}},
+    {"RegularExpressionLetter", "xc", {true, false, false, true}},
     {"RepeatedLetterCountsOnce", "cc", {true, false, false}},
-    {"LineBreakAndWordBoundLetters", "bl", {false, false, false, true, true}},
+    {"LineBreakAndWordBoundLetters", "bl", {false, false, false, false, true, true}},
     {"UpperCaseLineBreakAndWordBoundLettersAreIgnored", "LB", {}},
 };
 
@@ -37,12 +38,12 @@ INSTANTIATE_TEST_SUITE_P(OptionLetters, OptionLettersRead, testing::ValuesIn(kRe
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(OptionLetters, WritesEveryCombinationInOneOrderAndReadsItBack) {
-    const char* const order = "cnwlb";
-    for (int bits = 0; bits < 32; ++bits) {
-        const PairOptions options{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0,
-                                  (bits & 16) != 0};
+    const char* const order = "cnwxlb";
+    for (int bits = 0; bits < 64; ++bits) {
+        const PairOptions options{(bits & 1) != 0, (bits & 2) != 0,  (bits & 4) != 0,
+                                  (bits & 8) != 0, (bits & 16) != 0, (bits & 32) != 0};
         std::string expected;
-        for (int letter = 0; letter < 5; ++letter)
+        for (int letter = 0; letter < 6; ++letter)
             if (bits & (1 << letter))
                 expected += order[letter];
         const std::string letters = WriteOptionLetters(options);

@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QApplication>
 
 namespace {
 
@@ -237,11 +239,12 @@ private slots:
         QTest::addColumn<QString>("written");
         QTest::newRow("c and w tick case and whole words") << "cw" << "cw" << "cw";
         QTest::newRow("an upper-case C ticks nothing") << "C" << "" << "";
-        QTest::newRow("an unknown letter ticks nothing") << "x" << "" << "";
-        QTest::newRow("any order, written back in order") << "wxnc" << "cnw" << "cnw";
+        QTest::newRow("an unknown letter ticks nothing") << "y" << "" << "";
+        QTest::newRow("x ticks the regular expression box") << "x" << "x" << "x";
+        QTest::newRow("any order, written back in order") << "wxnc" << "cnwx" << "cnwx";
         QTest::newRow("line breaks and word bounds") << "bl" << "lb" << "lb";
         QTest::newRow("only the first 255 characters count")
-            << QString(255, QLatin1Char('x')) + "c" << "" << "";
+            << QString(255, QLatin1Char('y')) + "c" << "" << "";
     }
     void optionLettersFromAndToCells() {
         QFETCH(QString, cell);
@@ -253,9 +256,9 @@ private slots:
         TEditStringsFrm dialog(boxes_);
         QString shown;
         WhenShown<TEditStringsFrm>([&](TEditStringsFrm& d) {
-            const std::pair<QCheckBox*, QChar> boxes[] = {{d.CaseSensitiveChk, 'c'}, {d.IgnoreWhiteSpacesChk, 'n'},
-                                                          {d.WholeWordsChk, 'w'},    {d.AnyLineBreakChk, 'l'},
-                                                          {d.WordBoundsChk, 'b'}};
+            const std::pair<QCheckBox*, QChar> boxes[] = {
+                {d.CaseSensitiveChk, 'c'},     {d.IgnoreWhiteSpacesChk, 'n'}, {d.WholeWordsChk, 'w'},
+                {d.RegularExpressionChk, 'x'}, {d.AnyLineBreakChk, 'l'},      {d.WordBoundsChk, 'b'}};
             for (const auto& [box, letter] : boxes)
                 if (box->isChecked())
                     shown += letter;
@@ -264,6 +267,41 @@ private slots:
         QVERIFY(EditStringPair(dialog, batch.Strings, 1));
         QCOMPARE(shown, ticked);
         QCOMPARE(batch.Strings.Cell(1, 2), written.toStdString());
+    }
+
+    void anInvalidRegularExpressionIsRefusedWithItsMessageAndPlace() {
+        BatchDefinition batch;
+        TEditStringsFrm dialog(boxes_);
+        bool openAfterFirstOk = false;
+        int cursorAfterFirstOk = -1;
+        bool findHasFocus = false;
+        WhenShown<TEditStringsFrm>([&](TEditStringsFrm& d) {
+            TypeText(d.FindWhatMmo, QStringLiteral("变量(\\d+"));
+            QTest::keyClicks(d.ReplaceWithMmo, QStringLiteral("v$1"));
+            d.RegularExpressionChk->click();
+            QTest::mouseClick(d.OkBtn, Qt::LeftButton);
+            openAfterFirstOk = d.isVisible();
+            cursorAfterFirstOk = d.FindWhatMmo->textCursor().position();
+            findHasFocus = QApplication::focusWidget() == d.FindWhatMmo;
+            d.FindWhatMmo->moveCursor(QTextCursor::End);
+            QTest::keyClicks(d.FindWhatMmo, QStringLiteral(")"));
+            QTest::mouseClick(d.OkBtn, Qt::LeftButton);
+        });
+        QCOMPARE(AddStringPair(dialog, batch.Strings), std::optional<int>(1));
+        QVERIFY(openAfterFirstOk);
+        QCOMPARE(cursorAfterFirstOk, 6);
+        QVERIFY(findHasFocus);
+        QCOMPARE(boxes_.Texts(), QStringList{QStringLiteral("正则表达式无效: missing closing parenthesis (位置 6)")});
+        QCOMPARE(batch.Strings.Cell(1, 0), ToCodePage("变量(\\d+)"));
+        QCOMPARE(batch.Strings.Cell(1, 2), "xl"); // a new pair's box for any line break is ticked
+
+        // Without the box the same text is plain text to find.
+        WhenShown<TEditStringsFrm>([&](TEditStringsFrm& d) {
+            TypeText(d.FindWhatMmo, QStringLiteral("count("));
+            QTest::mouseClick(d.OkBtn, Qt::LeftButton);
+        });
+        QCOMPARE(AddStringPair(dialog, batch.Strings), std::optional<int>(2));
+        QCOMPARE(batch.Strings.Cell(2, 2), "l");
     }
 
     void addKeepsTheWholeWordsBoxAndClearsTheOthers() {
