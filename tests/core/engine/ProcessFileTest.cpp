@@ -577,6 +577,14 @@ TEST_F(ProcessFileTest, BinaryFileThatIsValidUtf8IsStillBinary) {
     EXPECT_EQ(StatisticsRows(), std::vector<std::string>{file + " 1 0"}); // found, left as binary
 }
 
+TEST_F(ProcessFileTest, PlainPatternsFollowTheCharactersOfAUtf8File) {
+    // In UTF-8, 世 follows 你 at the third byte: read as code-page characters it would begin inside one.
+    batch.Strings.SetDataRows({{ToCodePage("世界"), ToCodePage("天下"), "cx"}, {ToCodePage("世界"), "?", "c"}});
+    WriteFile(file, "你世界\n");
+    engine.ProcessFile(file);
+    EXPECT_EQ(ReadFile(file), "你天下\n");
+}
+
 TEST_F(ProcessFileTest, PairsPreparedForOneFileFollowTheTableForTheNext) {
     engine.ProcessFile(file);
     EXPECT_EQ(ReadFile(file), "one dog, two dogs\n");
