@@ -225,9 +225,11 @@ void BatchEngine::ReportUnusablePatterns() {
     }
 }
 
-void BatchEngine::CleanFolderOnce(const std::string& folder) {
-    if (cleanedFolders_.insert(folder).second)
-        RemoveStaleTemporaryFiles(folder);
+void BatchEngine::CleanUpInterruptedRuns() {
+    for (const InterruptedWrite& kept : CleanUpInterruptedRewrites())
+        services_.ShowInfoAbout(kept.File, ToCodePage("文件 \"") + kept.File +
+                                               ToCodePage("\" 的一次写入曾被中断, 之后它又被修改过, 所以保持现状. 写入前的内容保存在 \"") +
+                                               kept.OldContentsKeptAs + ToCodePage("\"."));
 }
 
 void BatchEngine::RunBatch() {
@@ -238,7 +240,18 @@ void BatchEngine::RunBatch() {
     }
 
     state_.Reset(batch_.Options.PromptEachReplace);
-    cleanedFolders_.clear();
+    // Without a record of its rewrites that only this user can change, nothing may be rewritten.
+    if (std::string recordFolder; !RewriteRecordUsable(recordFolder)) {
+        services_.ShowInfoAbout(recordFolder, ToCodePage("不能在文件夹 \"") + recordFolder +
+                                                  ToCodePage("\" 中保存改写记录 (它必须属于当前用户, 且不能被其他用户修改). 没有修改任何文件."));
+        if (services_.IsUnattended())
+            exitCode_ = ExitCode::NotRun;
+        return;
+    }
+    CleanUpInterruptedRuns();
+    listedFolders_.clear();
+    for (int row = 1; row < batch_.Directories.RowCount(); ++row)
+        listedFolders_.push_back(WithTrailingSeparator(batch_.Directories.Cell(row, DirsColumn::Path)));
     regexPairs_.Clear();
     GridClear(statistics_);
     ReportUnusablePatterns();
@@ -268,9 +281,12 @@ void BatchEngine::RunBatch() {
         ProcessFile(path);
         if (progress.get() && progress.get()->Cancelled())
             state_.StopRequested = true;
-        if (!state_.StopRequested)
-            if (auto failure = commits_->FinishReady())
+        if (!state_.StopRequested) {
+            auto failure = commits_->FinishReady();
+            ReportChangedFiles();
+            if (failure)
                 ReportFailedWrite(failure->Path, failure->StatisticsRows);
+        }
         if (state_.StopRequested)
             break;
     }

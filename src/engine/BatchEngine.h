@@ -8,6 +8,7 @@
 #include "RunState.h"
 #include "RunTables.h"
 #include "batch/BatchDefinition.h"
+#include "platform/OpenedFile.h"
 
 #include <memory>
 #include <set>
@@ -51,29 +52,35 @@ private:
     void ReportUnusablePatterns();
     // The backup copy before a rewrite; false when the file is to be left alone.
     bool MakeBackup(const std::string& path);
-    // Writes a file's new contents: queued while the run goes on, or at once when that is not possible.
-    // False when an earlier file's write failed meanwhile: the run stops before this file.
-    // leftBecause is set when the write failed at once.
-    bool WriteNewContents(const std::string& path, std::string contents, const RewriteOptions& options,
-                          const char*& leftBecause);
-    // Records a file that is left as it is: its row with the note, counted, and told when unattended.
-    void LeaveFile(const std::string& path, long long occurrences, long long replacements,
-                   const char* because);
+    // Writes a file's new contents: queued while the run goes on, or at once when that is not possible;
+    // adds the file's statistics row, which says so when the file was left as it is (an earlier file's
+    // write failed meanwhile, or someone else changed this one since it was read).
+    void WriteNewContents(const std::string& path, OpenedFile file, std::string contents,
+                          const RewriteOptions& options, const StatisticsRow& row);
+    // Records a file that is left as it is: its row with no replacement and the note, counted, and told
+    // when unattended.
+    void LeaveFile(const std::string& path, long long occurrences, const char* because);
+    // The same for a file whose row is there already (its rewrite was queued).
+    void MarkLeft(int statisticsRow, const char* because);
+    // The rewrites that found their file changed by someone else: their rows say so, and the user is told.
+    void ReportChangedFiles();
+    // The listed folder a file of the run was found under (the longest that holds it).
+    std::string ListedFolderOf(const std::string& path) const;
     // Waits until every queued rewrite is in place, before anything the user can see or the disk can show
     // happens; a failed one gives the save-failure message and stops the run. False when the run stops.
     bool SettleWrites();
     // Reports a failed rewrite as the single-threaded run would have: its message, the stop, and no
     // statistics of files after it.
     void ReportFailedWrite(const std::string& path, int statisticsRows);
-    // Before the first write of a run into a folder: what an interrupted earlier run left there goes.
-    void CleanFolderOnce(const std::string& folder);
+    // Before a run writes anything: what interrupted earlier runs left is undone, as their record says.
+    void CleanUpInterruptedRuns();
 
     BatchDefinition& batch_;
     RunServices& services_;
     RunState state_;
     Table fileList_;
     Table statistics_;
-    std::set<std::string> cleanedFolders_;
+    std::vector<std::string> listedFolders_;
     PreparedPairs preparedPairs_; // the string pairs made ready for each encoding, kept while unchanged
     // The files the last collection had to pass over, with the reason: rows of the next run's statistics.
     std::vector<StatisticsRow> passedOver_;

@@ -15,6 +15,7 @@
 #include "common/TrimBlanks.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
+#include "platform/OpenedFile.h"
 
 #include <new>
 #include <unistd.h>
@@ -49,6 +50,10 @@ const char* const BackupFailed = "备份失败, 未修改";
 const char* const ReadOnly = "只读文件, 未修改";
 const char* const SaveFailed = "保存失败, 批处理被停止";
 const char* const RegexGaveUp = "正则表达式超出匹配限制, 未修改";
+const char* const ChangedMeanwhile = "读取后被其他程序修改, 未修改";
+const char* const Busy = "正被本程序的另一个副本处理, 未修改";
+const char* const LinkOutside = "链接指向所列文件夹之外, 未跟随";
+const char* const NoMemory = "内存不足, 未修改";
 } // namespace LeftBecause
 
 std::string RegexGaveUpMessage(const std::string& findText, const std::string& path, const std::string& why) {
@@ -64,18 +69,29 @@ void BatchEngine::ProcessFile(const std::string& path) {
     long long replacements = 0;
     const BatchOptions& options = batch_.Options;
 
-    // An interrupted earlier run may have left a file half-written in place under its journal: it is put
-    // back before the file is read, and stray temporary files go, here and where a link leads.
-    CleanFolderOnce(FolderPart(path));
-    if (const std::string target = LinkTargetFolder(path); !target.empty())
-        CleanFolderOnce(target);
-
+    // The file is reached from the listed folder it was found under, and held (locked) from its read to
+    // its rewrite.
+    OpenedFile file;
     std::string contents;
-    if (ReadWholeFile(path, contents, LargestReadableFile()) != ReadResult::Ok) {
+    switch (OpenFileBeneath(ListedFolderOf(path), path, listedFolders_, file)) {
+    case OpenOutcome::Opened:
+        break;
+    case OpenOutcome::LinkLeadsOutside:
+        LeaveFile(path, 0, LeftBecause::LinkOutside);
+        return;
+    case OpenOutcome::Busy:
+        LeaveFile(path, 0, LeftBecause::Busy);
+        return;
+    case OpenOutcome::Failed:
+        if (FileExists(path))
+            LeaveFile(path, 0, LeftBecause::Unreadable);
+        return;
+    }
+    if (ReadOpenedFile(file, contents, LargestReadableFile()) != ReadResult::Ok) {
         // One that has gone since it was listed is no concern; one that is there but cannot be read
         // may have needed a change.
         if (FileExists(path))
-            LeaveFile(path, 0, 0, LeftBecause::Unreadable);
+            LeaveFile(path, 0, LeftBecause::Unreadable);
         return;
     }
     // The pairs work on the text in the file's own encoding; a UTF-16 file's text is its UTF-8 form.
@@ -128,12 +144,13 @@ void BatchEngine::ProcessFile(const std::string& path) {
                 leftBecause = LeftBecause::RegexGaveUp;
             }
         } catch (const std::bad_alloc&) {
-            // No room for the new contents: the file is left as it is, like one too large to read.
+            // No room for the new contents: the file is left as it is, and says why.
             changed = false;
+            leftBecause = LeftBecause::NoMemory;
         }
-        proceed = changed && !state_.StopRequested;
-        if (changed && state_.StopRequested)
+        if (changed && state_.StopRequested && !leftBecause)
             leftBecause = LeftBecause::Stopped;
+        proceed = changed && !leftBecause;
     }
 
     if (proceed && options.Backup != BackupMode::None && !SettleWrites())
@@ -144,10 +161,11 @@ void BatchEngine::ProcessFile(const std::string& path) {
             leftBecause = LeftBecause::BackupFailed;
     }
 
-    std::optional<FileAttributes> attributes;
+    // The attributes of the file that was read, never of whatever the path leads to now.
+    FileAttributes attributes;
     if (proceed) {
-        attributes = GetFileAttributes(path);
-        if (attributes && attributes->ReadOnly) {
+        attributes = AttributesOf(file);
+        if (attributes.ReadOnly) {
             switch (options.ReadOnlyFiles) {
             case static_cast<int>(ReadOnlyFilesMode::Skip):
                 proceed = false;
@@ -171,19 +189,18 @@ void BatchEngine::ProcessFile(const std::string& path) {
         // The new contents replace the file by the safe protocol, so a failed write leaves it as it
         // was; the read-only attribute needs no lifting, the new file simply gets the old attributes.
         RewriteOptions rewrite;
-        if (attributes) {
-            rewrite.Attributes = *attributes;
-            if (options.SetArchiveAttribute)
-                rewrite.Attributes->Archive = true;
-        }
+        rewrite.Attributes = attributes;
+        if (options.SetArchiveAttribute)
+            rewrite.Attributes->Archive = true;
         if (options.PreserveDateTime)
             rewrite.ModificationTime = KeptModificationTime(path);
-        if (!WriteNewContents(path, WriteFileText(std::move(text)), rewrite, leftBecause))
-            return;
+        WriteNewContents(path, std::move(file), WriteFileText(std::move(text)), rewrite,
+                         {path, occurrences, replacements, {}});
+        return;
     }
 
     if (leftBecause)
-        LeaveFile(path, occurrences, replacements, leftBecause);
+        LeaveFile(path, occurrences, leftBecause);
     else if (occurrences > 0)
         AppendStatisticsRow(statistics_, {path, occurrences, replacements, {}});
 }
@@ -244,41 +261,80 @@ BatchEngine::PairsOutcome BatchEngine::ApplyPairs(std::string& buffer, FileEncod
     return outcome;
 }
 
-void BatchEngine::LeaveFile(const std::string& path, long long occurrences, long long replacements,
-                            const char* because) {
+void BatchEngine::LeaveFile(const std::string& path, long long occurrences, const char* because) {
+    // Only what was written counts as replaced.
     const std::string note = Text(because);
     ++state_.FilesLeft;
-    AppendStatisticsRow(statistics_, {path, occurrences, replacements, note});
-    // A failed save has said so in its own message already.
-    if (because != LeftBecause::SaveFailed)
+    AppendStatisticsRow(statistics_, {path, occurrences, 0, note});
+    // A failed save or a file changed meanwhile has said so in its own message already.
+    if (because != LeftBecause::SaveFailed && because != LeftBecause::ChangedMeanwhile)
         services_.Report(path, note);
 }
 
-bool BatchEngine::WriteNewContents(const std::string& path, std::string contents,
-                                   const RewriteOptions& options, const char*& leftBecause) {
+void BatchEngine::MarkLeft(int statisticsRow, const char* because) {
+    if (statisticsRow < 1 || statisticsRow >= statistics_.RowCount())
+        return;
+    statistics_.SetCell(statisticsRow, StatisticsColumn::Replacements, "0");
+    statistics_.SetCell(statisticsRow, StatisticsColumn::Note, Text(because));
+    ++state_.FilesLeft;
+}
+
+std::string BatchEngine::ListedFolderOf(const std::string& path) const {
+    std::string best;
+    for (const std::string& folder : listedFolders_)
+        if (folder.size() > best.size() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0)
+            best = folder;
+    return best.empty() ? FolderPart(path) : best;
+}
+
+void BatchEngine::ReportChangedFiles() {
+    if (!commits_)
+        return;
+    for (const CommitQueue::Failure& changed : commits_->TakeChangedFiles()) {
+        MarkLeft(changed.StatisticsRows, LeftBecause::ChangedMeanwhile);
+        services_.ShowInfoAbout(changed.Path, ChangedMeanwhileMessage(changed.Path));
+    }
+}
+
+void BatchEngine::WriteNewContents(const std::string& path, OpenedFile file, std::string contents,
+                                   const RewriteOptions& options, const StatisticsRow& row) {
     if (commits_ && commits_->Accepts(contents.size())) {
         // The file's row follows at once; a failure found later keeps it and drops the rows after it.
         const int rowsWithThisFile = GridEntryCount(statistics_) + 1;
-        if (auto failure = commits_->Submit(path, std::move(contents), options, rowsWithThisFile)) {
+        auto failure = commits_->Submit(path, std::move(file), std::move(contents), options, rowsWithThisFile);
+        ReportChangedFiles();
+        // After a failed earlier write this file counts among those never reached.
+        if (failure) {
             ReportFailedWrite(failure->Path, failure->StatisticsRows);
-            return false;
+            return;
         }
-        return true;
+        AppendStatisticsRow(statistics_, row);
+        return;
     }
     if (!SettleWrites())
-        return false;
-    if (!RewriteFileSafely(path, contents, options)) {
+        return;
+    switch (RewriteOpenedFile(file, contents, options)) {
+    case RewriteOutcome::Done:
+        AppendStatisticsRow(statistics_, row);
+        break;
+    case RewriteOutcome::ChangedMeanwhile:
+        LeaveFile(path, row.Events, LeftBecause::ChangedMeanwhile);
+        services_.ShowInfoAbout(path, ChangedMeanwhileMessage(path));
+        break;
+    case RewriteOutcome::Failed:
         services_.ShowInfoAbout(path, SaveFailureMessage(path));
         state_.StopRequested = true;
-        leftBecause = LeftBecause::SaveFailed;
+        LeaveFile(path, row.Events, LeftBecause::SaveFailed);
+        break;
     }
-    return true;
 }
 
 bool BatchEngine::SettleWrites() {
     if (!commits_)
         return true;
-    if (auto failure = commits_->Drain()) {
+    auto failure = commits_->Drain();
+    ReportChangedFiles();
+    if (failure) {
         ReportFailedWrite(failure->Path, failure->StatisticsRows);
         return false;
     }
@@ -292,10 +348,8 @@ void BatchEngine::ReportFailedWrite(const std::string& path, int statisticsRows)
     else if (statisticsRows < GridEntryCount(statistics_))
         statistics_.SetRowCount(statisticsRows + 1);
     // The failed file's row is the last one kept; it was counted as written.
-    if (statisticsRows > 0 && statistics_.Cell(statisticsRows, StatisticsColumn::FileName) == path) {
-        statistics_.SetCell(statisticsRows, StatisticsColumn::Note, Text(LeftBecause::SaveFailed));
-        ++state_.FilesLeft;
-    }
+    if (statisticsRows > 0 && statistics_.Cell(statisticsRows, StatisticsColumn::FileName) == path)
+        MarkLeft(statisticsRows, LeftBecause::SaveFailed);
     services_.ShowInfoAbout(path, SaveFailureMessage(path));
     state_.StopRequested = true;
 }

@@ -2,7 +2,7 @@
 
 #include "engine/ModalAnswer.h"
 #include "engine/ReplaceInBuffer.h"
-#include "engine/RunServices.h"
+#include "support/ScriptedRunServices.h"
 #include "platform/CodePage.h"
 #include "shell/Continue.h"
 #include "shell/ReplaceConfirm.h"
@@ -44,34 +44,20 @@ Span SpanOf(QTextEdit* view, const QColor& colour) {
 }
 
 // Services that put the engine's questions to the real dialogs, as the main window does.
-class DialogServices : public RunServices {
+class DialogServices : public ScriptedRunServices {
 public:
-    explicit DialogServices(TReplaceConfirmFrm& confirm) : confirm_(confirm) {}
-    int Confirmations = 0;
-
-    bool IsUnattended() const override { return false; }
-    int ConfirmReplacement(const std::string& context, std::size_t offset, std::size_t length,
-                           const std::string& replaceText, const std::string& fileName) override {
-        ++Confirmations;
-        return confirm_.ConfirmReplacement(context, offset, length, replaceText, fileName);
+    explicit DialogServices(TReplaceConfirmFrm& confirm) {
+        AnswerConfirmation = [&confirm](const std::string& context, std::size_t offset, std::size_t length,
+                                        const std::string& replaceText, const std::string& fileName) {
+            return confirm.ConfirmReplacement(context, offset, length, replaceText, fileName);
+        };
+        AnswerContinue = [](const std::string& question, const std::string& c1, const std::string& c2,
+                            const std::string& c3, const std::string& c4) {
+            return ::AskContinue(nullptr, question, c1, c2, c3, c4);
+        };
+        OnPumpMessages = [] { QCoreApplication::processEvents(); };
     }
-    int AskContinue(const std::string& question, const std::string& c1, const std::string& c2,
-                    const std::string& c3, const std::string& c4) override {
-        return ::AskContinue(nullptr, question, c1, c2, c3, c4);
-    }
-    bool ReviewFileList(bool) override { return true; }
-    void ShowStatistics() override {}
-    void GoToStep(int) override {}
-    void HideWizard() override {}
-    void ShowPage(int) override {}
-    void ShowInfo(const std::string&) override {}
-    void PumpMessages() override { QCoreApplication::processEvents(); }
-    std::unique_ptr<ProgressWindow> OpenProgressWindow(int, const std::string&) override { return nullptr; }
-    std::string ApplicationTitle() const override { return "Sorvane"; }
-    void SetApplicationTitle(const std::string&) override {}
-
-private:
-    TReplaceConfirmFrm& confirm_;
+    int Confirmations() const { return static_cast<int>(CallCount("ConfirmReplacement")); }
 };
 
 using ConfirmButton = QPushButton* TReplaceConfirmFrm::*;
@@ -281,7 +267,7 @@ private slots:
         ReplaceInBuffer(buffer, "a", "b", "", "/f.txt", occurrences, replaced, state, services);
         QVERIFY(!missed);
         QCOMPARE(QString::fromStdString(buffer), result);
-        QCOMPARE(services.Confirmations, confirmations);
+        QCOMPARE(services.Confirmations(), confirmations);
         QCOMPARE(state.StopRequested, stopped);
         QCOMPARE(replaced, replacements);
     }
