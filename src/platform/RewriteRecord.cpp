@@ -412,20 +412,23 @@ void RemoveRecordedTemporary(const TemporaryEntry& temporary) {
 void SettleBackupLink(const BackupLinkEntry& link) {
     UniqueFd folder = OpenRecordedFolder(link.Backup);
     struct stat now {};
-    if (!folder.Valid() || ::fstatat(folder.Get(), link.Backup.Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (!folder.Valid() ||
+        ::fstatat(folder.Get(), link.Backup.Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(now.st_mode) || now.st_uid != ::geteuid() || now.st_dev != link.Status.st_dev ||
         now.st_ino != link.Status.st_ino)
         return;
     UniqueFd fileFolder = OpenRecordedFolder(link.File);
     struct stat file {};
-    const bool replaced = !fileFolder.Valid() ||
-                          ::fstatat(fileFolder.Get(), link.File.Name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0 ||
-                          file.st_dev != now.st_dev || file.st_ino != now.st_ino;
+    const bool replaced =
+        !fileFolder.Valid() ||
+        ::fstatat(fileFolder.Get(), link.File.Name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0 ||
+        file.st_dev != now.st_dev || file.st_ino != now.st_ino;
     if (!replaced) {
         ::unlinkat(folder.Get(), link.Backup.Name.c_str(), 0);
         return;
     }
-    UniqueFd backup(::openat(folder.Get(), link.Backup.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd backup(
+        ::openat(folder.Get(), link.Backup.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (backup.Valid() && !SetBackupMark(backup.Get()) && ::fstat(backup.Get(), &now) == 0)
         RecordBackup(now, link.Backup.FolderPath + "/" + link.Backup.Name);
 }
@@ -463,9 +466,11 @@ std::uint64_t RecordTemporaryFile(const RecordedPlace& place, int fd, const stru
         true);
 }
 
-std::uint64_t RecordBackupLink(const RecordedPlace& backup, const RecordedPlace& file, const struct stat& status) {
+std::uint64_t RecordBackupLink(const RecordedPlace& backup, const RecordedPlace& file,
+                               const struct stat& status) {
     // Not flushed: a kill loses nothing written, and the link itself is flushed only with its folder.
-    return Record().Append("B", PlaceFields(backup) + " " + PlaceFields(file) + StatusFields(status), true, false);
+    return Record().Append("B", PlaceFields(backup) + " " + PlaceFields(file) + StatusFields(status), true,
+                           false);
 }
 
 std::uint64_t RecordTemporaryName(const RecordedPlace& place) {

@@ -94,7 +94,8 @@ TEST_P(BackupByLinkModes, TheBackupIsTheOldFileAndNoLaterRunCollectsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, BackupByLinkModes,
-                         ::testing::Values(LinkCase{"IntoTheBackupFolder", BackupMode::CopyToSubfolder, "BACKUP/b.txt"},
+                         ::testing::Values(LinkCase{"IntoTheBackupFolder", BackupMode::CopyToSubfolder,
+                                                    "BACKUP/b.txt"},
                                            LinkCase{"UnderANewName", BackupMode::CopyWithNewName, "~b.txt"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
