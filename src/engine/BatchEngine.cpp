@@ -11,8 +11,6 @@
 namespace {
 
 constexpr int kFileMessageLength = 32;
-// Flushing a file waits on the disk, not on a core: a few more writers than cores keep it busy.
-constexpr unsigned kCommitWorkers = 16;
 // Reading folders, too, mostly waits on the file system.
 constexpr unsigned kFolderReaders = 8;
 
@@ -155,40 +153,56 @@ void BatchEngine::CleanFolderOnce(const std::string& folder) {
 }
 
 void BatchEngine::RunBatch() {
-    if (GridEntryCount(batch_.Strings) == 0) {
-        services_.ShowPage(Page::Strings);
-        if (services_.IsUnattended())
-            exitCode_ = 1;
-        else
-            services_.ShowInfo(ToCodePage("没有指定 \"查找/替换\\ 字符串. 至少必须指定一对字符串."));
+    if (!HasStringPairs())
         return;
-    }
 
     state_.Reset(batch_.Options.PromptEachReplace);
     cleanedFolders_.clear();
     GridClear(statistics_);
     commits_ = std::make_unique<CommitQueue>(kCommitWorkers);
+    ProcessFileList(ToCodePage("正在替换..."), nullptr);
 
+    services_.GoToStep(10);
+    if (!services_.IsUnattended() && batch_.Options.ShowFinalStats)
+        services_.ShowStatistics();
+}
+
+bool BatchEngine::HasStringPairs() {
+    if (GridEntryCount(batch_.Strings) > 0)
+        return true;
+    services_.ShowPage(Page::Strings);
+    if (services_.IsUnattended())
+        exitCode_ = 1;
+    else
+        services_.ShowInfo(ToCodePage("没有指定 \"查找/替换\\ 字符串. 至少必须指定一对字符串."));
+    return false;
+}
+
+void BatchEngine::ProcessFileList(const std::string& caption, const std::vector<PreviewFile>* applying) {
     const bool unattended = services_.IsUnattended();
     ProgressScope progress(unattended ? nullptr
-                                      : services_.OpenProgressWindow(ProgressOption::TextInsteadOfGauge,
-                                                                     ToCodePage("正在替换...")));
+                                      : services_.OpenProgressWindow(ProgressOption::TextInsteadOfGauge, caption));
     const std::string savedTitle = unattended ? services_.ApplicationTitle() : std::string();
+    if (journal_ && commits_)
+        journal_->StartRun();
 
-    const int count = GridEntryCount(fileList_);
+    const int count = applying ? static_cast<int>(applying->size()) : GridEntryCount(fileList_);
     for (int row = 1; row <= count; ++row) {
         // Copied: the file list window may not change it now, but the path must outlive any view update.
-        const std::string path = fileList_.Cell(row, FileListColumn::Path);
+        const std::string path = applying ? (*applying)[static_cast<std::size_t>(row - 1)].Path
+                                          : fileList_.Cell(row, FileListColumn::Path);
         if (progress.get()) {
             progress.get()->SetMessage(ShortenPathForDisplay(path, kFileMessageLength));
         } else {
             services_.SetApplicationTitle("ZNX [" + std::to_string(row) + "/" + std::to_string(count) + "]");
             services_.PumpMessages();
         }
+        applying_ = applying ? &(*applying)[static_cast<std::size_t>(row - 1)] : nullptr;
         ProcessFile(path);
+        applying_ = nullptr;
         if (progress.get() && progress.get()->Cancelled())
             state_.StopRequested = true;
-        if (!state_.StopRequested)
+        if (commits_ && !state_.StopRequested)
             if (auto failure = commits_->FinishReady())
                 ReportFailedWrite(failure->Path, failure->StatisticsRows);
         if (state_.StopRequested)
@@ -196,12 +210,11 @@ void BatchEngine::RunBatch() {
     }
     SettleWrites();
     commits_.reset();
+    guards_.clear();
+    if (journal_)
+        journal_->FinishRun();
 
     if (unattended)
         services_.SetApplicationTitle(savedTitle);
     progress.Finish();
-
-    services_.GoToStep(10);
-    if (!unattended && batch_.Options.ShowFinalStats)
-        services_.ShowStatistics();
 }

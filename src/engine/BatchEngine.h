@@ -1,14 +1,21 @@
 #pragma once
 
+#include "ApplyGuard.h"
 #include "CommitQueue.h"
+#include "FileChanges.h"
 #include "RunServices.h"
 #include "RunState.h"
+#include "RunPreview.h"
 #include "RunTables.h"
 #include "batch/BatchDefinition.h"
+#include "platform/RunJournal.h"
 
 #include <memory>
+#include <deque>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 // One batch run's machinery: collection, file processing and the run loop, with the state and the two
 // tables they share. The main window owns one and provides the services; the engine never sees a window.
@@ -25,6 +32,20 @@ public:
     // Everything that happens to one file of a run.
     void ProcessFile(const std::string& path);
 
+    // Collects and matches exactly as the find-and-replace command would, asking nothing and writing
+    // nothing (no file, backup, attribute or time). False when there is nothing to show: a check failed,
+    // the collection found nothing or was cancelled.
+    bool PreviewBatch(RunPreview& preview);
+    // Runs the batch over the given files of a preview, as they were previewed: a file that changed since
+    // it was read for the preview is left as it is and named in FilesChangedSincePreview.
+    void ApplyPreview(const std::vector<PreviewFile>& files);
+    const std::vector<std::string>& FilesChangedSincePreview() const { return changedSincePreview_; }
+    // A previewed file's changes, computed again from the file; nothing when it changed since.
+    std::optional<FileChanges> ChangesOf(const PreviewFile& file) const;
+
+    // Where a run keeps what undoing it needs; none (the default) keeps nothing.
+    void SetUndoJournal(RunJournal* journal) { journal_ = journal; }
+
     RunState& State() { return state_; }
     Table& FileList() { return fileList_; }
     Table& Statistics() { return statistics_; }
@@ -34,6 +55,9 @@ public:
     void SetExitCode(int code) { exitCode_ = code; }
 
 private:
+    // Flushing a file waits on the disk, not on a core: a few more writers than cores keep it busy.
+    static constexpr unsigned kCommitWorkers = 16;
+
     // The backup copy before a rewrite; false when the file is to be left alone.
     bool MakeBackup(const std::string& path);
     // Writes a file's new contents: queued while the run goes on, or at once when that is not possible.
@@ -47,6 +71,16 @@ private:
     void ReportFailedWrite(const std::string& path, int statisticsRows);
     // Before the first write of a run into a folder: what an interrupted earlier run left there goes.
     void CleanFolderOnce(const std::string& folder);
+    // The string-pair check of a run; shows why not when there is none.
+    bool HasStringPairs();
+    // The loop over the file list (or the files of a preview being applied) shared by a run, a preview
+    // and an apply, with its progress display; waits for every rewrite before it ends.
+    void ProcessFileList(const std::string& caption, const std::vector<PreviewFile>* applying);
+    // In a preview: notes what the run would do with a file, instead of doing it.
+    void NotePreviewFile(const std::string& path, long long occurrences, long long replacements,
+                         const FileIdentity& readAs, bool changed, bool binary);
+    // In an apply: a file changed on disk since the preview read it.
+    void LeaveChangedFile(const std::string& path, long long events);
 
     BatchDefinition& batch_;
     RunServices& services_;
@@ -55,6 +89,12 @@ private:
     Table statistics_;
     std::set<std::string> cleanedFolders_;
     std::unique_ptr<CommitQueue> commits_;
+    RunPreview* preview_ = nullptr;
+    const PreviewFile* applying_ = nullptr;
+    std::vector<std::string> changedSincePreview_;
+    // The watchers of an apply's rewrites, one per file, alive until the run's rewrites are done.
+    std::deque<ApplyGuard> guards_;
+    RunJournal* journal_ = nullptr;
     bool runInProgress_ = false;
     int exitCode_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "common/TextProcedures.h"
 #include "common/TrimBlanks.h"
 #include "platform/CodePage.h"
+#include "platform/FileIdentity.h"
 #include "platform/FileSystem.h"
 
 #include <new>
@@ -92,22 +93,34 @@ void BatchEngine::ProcessFile(const std::string& path) {
     const BatchOptions& options = batch_.Options;
 
     // An interrupted earlier run may have left a file half-written in place under its journal: it is put
-    // back before the file is read, and stray temporary files go, here and where a link leads.
-    CleanFolderOnce(FolderPart(path));
-    if (const std::string target = LinkTargetFolder(path); !target.empty())
-        CleanFolderOnce(target);
+    // back before the file is read, and stray temporary files go, here and where a link leads. A preview
+    // leaves them: it writes nothing.
+    if (!preview_) {
+        CleanFolderOnce(FolderPart(path));
+        if (const std::string target = LinkTargetFolder(path); !target.empty())
+            CleanFolderOnce(target);
+    }
 
     std::string buffer;
-    if (ReadWholeFile(path, buffer, LargestReadableFile()) != ReadResult::Ok)
+    FileIdentity readAs;
+    if (ReadWholeFileAsIs(path, buffer, LargestReadableFile(), readAs) != ReadResult::Ok)
         return;
+    if (applying_ && readAs != applying_->ReadAs) {
+        LeaveChangedFile(path, applying_->Events);
+        return;
+    }
 
     bool proceed = true;
-    if (!LooksLikeText(buffer) && state_.AskBinary) {
+    const bool binary = !LooksLikeText(buffer);
+    if (binary && state_.AskBinary) {
         switch (options.BinaryFiles) {
         case static_cast<int>(BinaryFilesMode::Skip):
             proceed = false;
             break;
         case static_cast<int>(BinaryFilesMode::Ask):
+            // A preview asks nothing: it shows the file, and whether it is written is the user's choice.
+            if (preview_)
+                break;
             if (!SettleWrites())
                 return;
             proceed = AskToGoOn(services_, state_, state_.AskBinary, BinaryQuestion(path), "在所有二进制文件进行替换", true);
@@ -140,6 +153,12 @@ void BatchEngine::ProcessFile(const std::string& path) {
             changed = false;
         }
         proceed = changed && !state_.StopRequested;
+    }
+
+    if (preview_) {
+        if (occurrences > 0)
+            NotePreviewFile(path, occurrences, replacements, readAs, proceed, binary);
+        return;
     }
 
     if (proceed && options.Backup != BackupMode::None && !SettleWrites())
@@ -180,6 +199,9 @@ void BatchEngine::ProcessFile(const std::string& path) {
         if (options.PreserveDateTime)
             if (const auto dosTime = GetDosDateTime(path))
                 rewrite.ModificationTime = DosDateTimeToTime(*dosTime);
+        rewrite.Watcher = journal_;
+        if (applying_)
+            rewrite.Watcher = &guards_.emplace_back(readAs, journal_);
         if (!WriteNewContents(path, std::move(buffer), rewrite))
             return;
     }

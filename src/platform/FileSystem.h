@@ -51,12 +51,16 @@ enum class ReadResult { Ok, Failed, TooLarge };
 ReadResult ReadWholeFile(const std::string& path, std::string& contents,
                          std::uint64_t maxBytes = UINT64_MAX);
 
+class RewriteWatcher;
+
 struct RewriteOptions {
     // Set on the new file (its access time stays the old file's); otherwise it gets the time of the write.
     std::optional<std::time_t> ModificationTime;
     // Mode (as SetFileAttributes makes it) and Archive applied to the new file before it replaces the
     // old one; otherwise the old file's are kept.
     std::optional<FileAttributes> Attributes;
+    // Told before the old file is replaced (RewriteWatcher.h); may refuse the rewrite.
+    RewriteWatcher* Watcher = nullptr;
 };
 
 // Replaces a regular file's contents by the safe protocol: a new file ".<name>.sorvane-XXXXXX" in the

@@ -6,6 +6,7 @@
 #include "FileDescriptor.h"
 #include "InPlaceRewrite.h"
 #include "NativePath.h"
+#include "RewriteWatcher.h"
 #include "TemporaryFiles.h"
 
 #include <cerrno>
@@ -66,6 +67,17 @@ bool StillInPlace(int folderFd, const RewriteTarget& target) {
     return now.st_dev == target.Status.st_dev && now.st_ino == target.Status.st_ino;
 }
 
+RewriteMoment MomentOf(int folderFd, const RewriteTarget& target, std::string_view contents, bool inPlace) {
+    RewriteMoment moment;
+    moment.FolderFd = folderFd;
+    moment.Folder = target.Folder;
+    moment.Name = target.Name;
+    moment.Old = &target.Status;
+    moment.NewContents = contents;
+    moment.InPlace = inPlace;
+    return moment;
+}
+
 std::optional<TemporaryFile> PrepareByRename(int folderFd, const RewriteTarget& target,
                                              const std::vector<ExtendedAttribute>& attributes,
                                              std::string_view contents, const RewriteOptions& options) {
@@ -93,6 +105,7 @@ std::optional<TemporaryFile> PrepareByRename(int folderFd, const RewriteTarget& 
     // A failed flush is final: the kernel may have dropped the pages it could not write, so neither a
     // second try nor the rename may follow.
     ok = ok && FlushToDisk(fd);
+    ok = ok && (!target.Exists || TellPrepared(options.Watcher, MomentOf(folderFd, target, contents, false)));
     if (!ok) {
         const int error = errno;
         ::unlinkat(folderFd, temporary->Name.c_str(), 0);
@@ -102,9 +115,11 @@ std::optional<TemporaryFile> PrepareByRename(int folderFd, const RewriteTarget& 
     return temporary;
 }
 
-bool FinishByRename(int folderFd, const RewriteTarget& target, TemporaryFile& temporary, bool flushFolder = true) {
+bool FinishByRename(int folderFd, const RewriteTarget& target, TemporaryFile& temporary, RewriteWatcher* watcher,
+                    bool flushFolder = true) {
     bool ok = temporary.Fd.Close();
     ok = ok && StillInPlace(folderFd, target);
+    ok = ok && (!target.Exists || TellReplacing(watcher, MomentOf(folderFd, target, {}, false)));
     ok = ok && ::renameat(folderFd, temporary.Name.c_str(), folderFd, target.Name.c_str()) == 0;
     if (!ok) {
         const int error = errno;
@@ -119,7 +134,7 @@ bool FinishByRename(int folderFd, const RewriteTarget& target, TemporaryFile& te
 bool ReplaceByRename(int folderFd, const RewriteTarget& target, const std::vector<ExtendedAttribute>& attributes,
                      std::string_view contents, const RewriteOptions& options) {
     auto temporary = PrepareByRename(folderFd, target, attributes, contents, options);
-    return temporary && FinishByRename(folderFd, target, *temporary);
+    return temporary && FinishByRename(folderFd, target, *temporary, options.Watcher);
 }
 
 // The old file's metadata and its folder, as every rewrite of an existing or new file needs them.
@@ -156,6 +171,9 @@ bool Rewrite(const std::string& path, std::string_view contents, const RewriteOp
         inPlace.Name = plan->Target.Name;
         inPlace.Original = &plan->Target.Status;
         inPlace.Attributes = &plan->Attributes;
+        if (!TellPrepared(options.Watcher, MomentOf(inPlace.FolderFd, plan->Target, contents, true)) ||
+            !TellReplacing(options.Watcher, MomentOf(inPlace.FolderFd, plan->Target, {}, true)))
+            return false;
         return RewriteInPlaceWithJournal(inPlace, contents, options);
     }
     return ReplaceByRename(plan->Folder.Get(), plan->Target, plan->Attributes, contents, options);
@@ -166,6 +184,7 @@ bool Rewrite(const std::string& path, std::string_view contents, const RewriteOp
 struct PreparedRewrite::State {
     RewritePlan Plan;
     TemporaryFile File;
+    RewriteWatcher* Watcher = nullptr;
 };
 
 PreparedRewrite::PreparedRewrite() = default;
@@ -188,7 +207,7 @@ PrepareOutcome PrepareRewrite(const std::string& path, std::string_view contents
     auto file = PrepareByRename(plan->Folder.Get(), plan->Target, plan->Attributes, contents, options);
     if (!file)
         return PrepareOutcome::Failed;
-    prepared.state_ = std::make_unique<PreparedRewrite::State>(PreparedRewrite::State{std::move(*plan), std::move(*file)});
+    prepared.state_ = std::make_unique<PreparedRewrite::State>(PreparedRewrite::State{std::move(*plan), std::move(*file), options.Watcher});
     return PrepareOutcome::Ready;
 }
 
@@ -235,7 +254,7 @@ bool FinishRewriteOwingFlush(PreparedRewrite& prepared, std::optional<FolderFlus
         owed.reset();
     }
     auto state = std::move(prepared.state_);
-    if (!FinishByRename(state->Plan.Folder.Get(), state->Plan.Target, state->File, false))
+    if (!FinishByRename(state->Plan.Folder.Get(), state->Plan.Target, state->File, state->Watcher, false))
         return false;
     if (!owed)
         owed = FolderFlush(state->Plan.Target.Folder, state->Plan.Folder.Release());
@@ -246,7 +265,7 @@ bool FinishRewrite(PreparedRewrite& prepared) {
     if (!prepared.state_)
         return false;
     auto state = std::move(prepared.state_);
-    return FinishByRename(state->Plan.Folder.Get(), state->Plan.Target, state->File);
+    return FinishByRename(state->Plan.Folder.Get(), state->Plan.Target, state->File, state->Watcher);
 }
 
 bool RewriteFileSafely(const std::string& path, std::string_view contents, const RewriteOptions& options) {

@@ -1,0 +1,99 @@
+#include "BatchEngine.h"
+
+#include "platform/CodePage.h"
+#include "platform/FileIdentity.h"
+
+namespace {
+
+// Clears a flag and a pointer on every way out of the scope.
+template <typename T>
+class Setting {
+public:
+    Setting(T& place, T value) : place_(place), old_(place) { place_ = value; }
+    ~Setting() { place_ = old_; }
+    Setting(const Setting&) = delete;
+    Setting& operator=(const Setting&) = delete;
+
+private:
+    T& place_;
+    T old_;
+};
+
+} // namespace
+
+bool BatchEngine::PreviewBatch(RunPreview& preview) {
+    if (runInProgress_)
+        return false;
+    Setting<bool> inProgress(runInProgress_, true);
+    preview = RunPreview();
+    // The preview window is the review of the files: the file list is not shown first.
+    if (!CollectFiles(false) || !HasStringPairs())
+        return false;
+    preview.FilesCollected = GridEntryCount(fileList_);
+    state_.Reset(false);
+    Setting<RunPreview*> previewing(preview_, &preview);
+    ProcessFileList(ToCodePage("正在预览..."), nullptr);
+    preview.Stopped = state_.StopRequested;
+    return true;
+}
+
+void BatchEngine::NotePreviewFile(const std::string& path, long long occurrences, long long replacements,
+                                  const FileIdentity& readAs, bool changed, bool binary) {
+    PreviewFile file;
+    file.Path = path;
+    file.Events = occurrences;
+    file.Replacements = replacements;
+    file.ReadAs = readAs;
+    file.Writable = changed;
+    if (binary)
+        file.Note = ToCodePage("二进制文件");
+    if (changed)
+        if (const auto attributes = GetFileAttributes(path); attributes && attributes->ReadOnly) {
+            switch (batch_.Options.ReadOnlyFiles) {
+            case static_cast<int>(ReadOnlyFilesMode::Skip):
+                file.Writable = false;
+                file.Note = ToCodePage("只读文件, 不会修改");
+                break;
+            default:
+                file.Note = ToCodePage("只读文件");
+                break;
+            }
+        }
+    preview_->Files.push_back(std::move(file));
+}
+
+void BatchEngine::ApplyPreview(const std::vector<PreviewFile>& files) {
+    if (runInProgress_)
+        return;
+    Setting<bool> inProgress(runInProgress_, true);
+    changedSincePreview_.clear();
+    state_.Reset(false);
+    // Ticking a file was the answer to the questions the run would have asked about it.
+    state_.AskBinary = false;
+    state_.AskReadOnly = false;
+    cleanedFolders_.clear();
+    GridClear(statistics_);
+    std::vector<PreviewFile> writable;
+    for (const PreviewFile& file : files)
+        if (file.Writable)
+            writable.push_back(file);
+    commits_ = std::make_unique<CommitQueue>(kCommitWorkers);
+    ProcessFileList(ToCodePage("正在替换..."), &writable);
+    services_.GoToStep(10);
+    if (!services_.IsUnattended() && batch_.Options.ShowFinalStats)
+        services_.ShowStatistics();
+}
+
+void BatchEngine::LeaveChangedFile(const std::string& path, long long events) {
+    changedSincePreview_.push_back(path);
+    ++state_.FilesLeft;
+    AppendStatisticsRow(statistics_, {path, events, 0, ToCodePage("预览后已被修改")});
+}
+
+std::optional<FileChanges> BatchEngine::ChangesOf(const PreviewFile& file) const {
+    std::string contents;
+    FileIdentity now;
+    if (ReadWholeFileAsIs(file.Path, contents, UINT64_MAX, now) != ReadResult::Ok || now != file.ReadAs)
+        return std::nullopt;
+    return ComputeFileChanges(std::move(contents), batch_.Strings);
+}
