@@ -65,7 +65,11 @@ std::vector<Block> MakeBlocks(const FileChanges& file, TextEncoding encoding, st
                 end = LineEnd(old, end, encoding);
                 ++block.OldLines;
             }
-            if (last + 1 < changes.size() && changes[last + 1].OldStart < end) {
+            // A change on this block's lines, or on the very next line, belongs to it: changed lines that
+            // follow each other are shown as one block, as diff shows them.
+            if (last + 1 < changes.size() &&
+                (changes[last + 1].OldStart < end ||
+                 (end < old.size() && changes[last + 1].OldStart < LineEnd(old, end, encoding)))) {
                 ++last;
                 continue;
             }

@@ -30,7 +30,12 @@ bool ListEntries(const std::string& folder, std::vector<DirectoryEntry>& entries
         return false;
     };
     entries.clear();
-    UniqueFd folderFd(::open(NativePath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Listing leaves the folder's access time as it was where the system allows it (own folder, root):
+    // looking at a tree, as a preview does, changes nothing in it.
+    const std::string native = NativePath(folder);
+    UniqueFd folderFd(::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOATIME));
+    if (!folderFd.Valid() && errno == EPERM)
+        folderFd = UniqueFd(::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folderFd.Valid())
         return false;
     const int fd = folderFd.Get();
