@@ -2,9 +2,9 @@
 
 #include "FileDescriptor.h"
 #include "NativePath.h"
+#include "OpenRegularFile.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <new>
 #include <stdexcept>
 #include <unistd.h>
@@ -13,25 +13,6 @@ namespace {
 
 std::int64_t Nanoseconds(const struct timespec& time) {
     return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
-}
-
-// As OpenRegularFileForReading, without touching the access time where that is allowed.
-UniqueFd OpenQuietly(const std::string& native, struct stat& status) {
-    struct stat before {};
-    if (::stat(native.c_str(), &before) != 0 || !S_ISREG(before.st_mode))
-        return UniqueFd();
-    constexpr int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    UniqueFd fd(::open(native.c_str(), flags | O_NOATIME));
-    if (!fd.Valid() && errno == EPERM)
-        fd = UniqueFd(::open(native.c_str(), flags));
-    if (!fd.Valid())
-        return UniqueFd();
-    if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return UniqueFd();
-    const int now = ::fcntl(fd.Get(), F_GETFL);
-    if (now >= 0)
-        ::fcntl(fd.Get(), F_SETFL, now & ~O_NONBLOCK);
-    return fd;
 }
 
 } // namespace
@@ -56,7 +37,7 @@ std::optional<FileIdentity> CurrentIdentity(const std::string& path) {
 ReadResult ReadWholeFileAsIs(const std::string& path, std::string& contents, std::uint64_t maxBytes,
                              FileIdentity& identity) {
     struct stat status {};
-    UniqueFd fd = OpenQuietly(NativePath(path), status);
+    UniqueFd fd = OpenRegularFileForReading(NativePath(path), status);
     if (!fd.Valid())
         return ReadResult::Failed;
     const auto size = static_cast<std::uint64_t>(status.st_size);
