@@ -107,6 +107,10 @@ public:
     TStatisticsFrm* StatisticsFrm = nullptr;
 
     void FindAndReplaceMnuClick();
+    // The preview of the run, and applying the files the user ticked in it.
+    void PreviewMnuClick();
+    // Puts back the files of the last run that rewrote any.
+    void UndoMnuClick();
     void Exit1Click();
     void Wizard1Click();
     void ReplaceinOneFile1Click();
@@ -172,6 +176,7 @@ public:
     QToolButton* SaveBtn;
     QToolButton* SpeedButton2;
     QToolButton* SpeedButton1;
+    QToolButton* PreviewBtn;
 
     // Pages.
     QTabWidget* PageControl1;
@@ -240,9 +245,12 @@ public:
     QAction* SaveMnu;
     QAction* SaveAsMnu;
     QAction* N1;
+    QAction* UndoMnu;
+    QAction* N4;
     QAction* Exit1;
     QMenu* ActionMnu;
     QAction* FindAndReplaceMnu;
+    QAction* PreviewMnu;
     QMenu* HelpMnu;
     QAction* Help1;
     QAction* N2;
@@ -295,6 +303,7 @@ private:
     FileDialogs& fileDialogs_;
     BatchDefinition batch_;
     BatchEngine engine_;
+    RunJournal journal_;
 
     TableViewModel* dirsModel_;
     TableViewModel* fileTypesModel_;

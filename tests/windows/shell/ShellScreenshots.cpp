@@ -1,4 +1,4 @@
-// Takes the pictures of the main window's pages and of the progress window that the README shows:
+// Takes the pictures of the main window's pages, the progress window and the preview window for docs/shell:
 //   sorvane_shell_screenshots <folder>
 // Run it on a real display server (xvfb-run); it is not a test.
 #include "batch/BatchDefinition.h"
@@ -7,12 +7,18 @@
 #include "shell/CommandLine.h"
 #include "shell/DesignedFont.h"
 #include "shell/Main.h"
+#include "shell/Preview.h"
 #include "shell/QtFileDialogs.h"
 #include "shell/QtMessageBoxes.h"
 #include "shell/Thermo.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QPixmap>
 #include <QTest>
 
@@ -79,5 +85,35 @@ int main(int argc, char** argv) {
     progress->SetMessage(ToCodePage("/home/li/...网站/html/index.htm"));
     ok = Save(progress.get(), folder + "/progress.png") && ok;
     progress->Finish();
+
+    // The preview of a small batch of pages, made on disk for the purpose.
+    QTemporaryDir site;
+    // The pages are in the code page, as the batch's texts are.
+    const auto write = [&](const QString& name, const char* utf8) {
+        const std::string bytes = ToCodePage(utf8);
+        const QByteArray text(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        QDir().mkpath(QFileInfo(site.filePath(name)).path());
+        QFile file(site.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    ok = write("index.htm", "<html>\n<head><title>首页</title></head>\n<body>\n<p>欢迎光临</p>\n"
+                            "<p>版权所有 2003 旧公司名称</p>\n</body>\n</html>\n") && ok;
+    ok = write("about.htm", "<p>关于旧公司名称</p>\n<p>联系我们</p>\n<p>版权所有 2003</p>\n") && ok;
+    ok = write("news.htm", "<p>新闻</p>\n") && ok;
+    BatchDefinition& previewed = window.Batch();
+    previewed.Directories = BatchDefinition().Directories;
+    Append(previewed.Directories, {site.path().toUtf8().constData(), "无"});
+    previewed.Options.ShowFileList = false;
+    RunPreview preview;
+    if (!window.Engine().PreviewBatch(preview))
+        return 1;
+    TPreviewFrm previewWindow(preview, [&](const PreviewFile& file) { return window.Engine().ChangesOf(file); }, &window);
+    previewWindow.show();
+    if (!QTest::qWaitForWindowExposed(&previewWindow))
+        return 1;
+    previewWindow.FilesGrd->setCurrentItem(previewWindow.FilesGrd->topLevelItem(1));
+    ok = Save(&previewWindow, folder + "/preview.png") && ok;
+    previewWindow.SideBySideRdo->click();
+    ok = Save(&previewWindow, folder + "/preview-side-by-side.png") && ok;
     return ok ? 0 : 1;
 }
