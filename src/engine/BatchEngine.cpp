@@ -211,10 +211,16 @@ void BatchEngine::ProcessFileList(const std::string& caption, const std::vector<
     SettleWrites();
     commits_.reset();
     guards_.clear();
+    const int notKept = journal_ ? journal_->FilesNotKept() : 0;
     if (journal_)
         journal_->FinishRun();
 
     if (unattended)
         services_.SetApplicationTitle(savedTitle);
     progress.Finish();
+    // The run went on past the journal's bound: what it wrote from there on cannot be undone.
+    if (notKept > 0 && !unattended)
+        services_.ShowInfo(ToCodePage("这次运行有 ") + std::to_string(notKept) +
+                           ToCodePage(" 个文件没有记入撤销记录 (超过了撤销记录的限度, 或记录无法写入). "
+                                      "撤销上次运行时, 这些文件不会恢复."));
 }
