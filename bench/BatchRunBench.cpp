@@ -6,10 +6,12 @@
 #include "batch/BatchDefinition.h"
 #include "batch/SubfolderDepth.h"
 #include "engine/BatchEngine.h"
+#include "platform/RunJournal.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -37,10 +39,12 @@ void SetMasks(Table& table, const std::string& list) {
 
 int main(int argc, char** argv) {
     if (argc < 6) {
-        std::fprintf(stderr, "usage: %s folder masks exclusions find replace [collect]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s folder masks exclusions find replace [collect | journal=FOLDER]\n", argv[0]);
         return 2;
     }
     const bool collectOnly = argc > 6 && std::strcmp(argv[6], "collect") == 0;
+    // With a journal the run keeps what undoing it needs, as the program does.
+    const std::string journalFolder = argc > 6 && std::strncmp(argv[6], "journal=", 8) == 0 ? argv[6] + 8 : "";
 
     BatchDefinition batch;
     SetRow(batch.Directories, {argv[1], SubfolderDepthText(SubfolderDepth::All)});
@@ -52,6 +56,9 @@ int main(int argc, char** argv) {
 
     QuietRunServices services(true);
     BatchEngine engine(batch, services);
+    RunJournal journal(journalFolder);
+    if (!journalFolder.empty())
+        engine.SetUndoJournal(&journal);
     const auto start = std::chrono::steady_clock::now();
     if (collectOnly)
         engine.CollectFiles(false);

@@ -26,7 +26,12 @@ void TSorvaneFrm::FormActivate() {
     }
 
     if (!DefinitionFileName.empty() && commandLine_.HasSwitch("-r")) {
-        FindAndReplaceMnuClick();
+        // A dry run shows what the run would do, on the terminal, and writes nothing.
+        if (commandLine_.HasSwitch("--dry-run")) {
+            DryRunToTerminal();
+        } else {
+            FindAndReplaceMnuClick();
+        }
         while (RunInProgress())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         // The program ends whatever the outcome, without the question about unsaved changes.

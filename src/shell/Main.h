@@ -265,6 +265,9 @@ protected:
 private:
     class RunCommandsScope;
 
+    // The command line's dry run: the preview's diff and summary on the terminal, the exit code set.
+    void DryRunToTerminal();
+
     void FormCreate();
     void CreateDialogs();
     // An entry that Add wrote becomes the grid's current row, and the batch is marked modified.

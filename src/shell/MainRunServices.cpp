@@ -4,6 +4,7 @@
 #include "StandardBoxes.h"
 #include "Preview.h"
 #include "Thermo.h"
+#include "engine/DryRun.h"
 #include "engine/UndoReport.h"
 #include "platform/CodePage.h"
 
@@ -69,6 +70,13 @@ void TSorvaneFrm::PreviewMnuClick() {
         closeRequestedDuringRun_ = false;
         QTimer::singleShot(0, this, [this] { close(); });
     }
+}
+
+void TSorvaneFrm::DryRunToTerminal() {
+    if (RunInProgress())
+        return;
+    RunCommandsScope scope(*this);
+    engine_.SetExitCode(PrintDryRun(engine_, stdout, stderr));
 }
 
 void TSorvaneFrm::UndoMnuClick() {

@@ -6,6 +6,7 @@
 #include "Main.h"
 #include "QtFileDialogs.h"
 #include "QtMessageBoxes.h"
+#include "engine/DryRun.h"
 #include "guidance/Wizard.h"
 #include "platform/ConnectionState.h"
 
@@ -30,6 +31,9 @@ int RunSorvane(int argc, char** argv) {
     const CommandLine commandLine(ArgumentsInCodePage(argc, argv));
     if (commandLine.Arguments().size() == 1 && commandLine.HasSwitch("/CheckInternet"))
         return InternetConnectionState() == kConnected ? 1 : 0;
+    // Undo needs no window: the last run's files are put back and the report goes to the terminal.
+    if (commandLine.HasSwitch("--undo"))
+        return PrintUndoLastRun(stderr);
 
     // Qt is given none of the arguments: its own options would be taken for the program's switches
     // ("-reverse" counts as "-r") and the other way round.
