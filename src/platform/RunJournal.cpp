@@ -10,6 +10,7 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <dirent.h>
@@ -271,8 +272,6 @@ bool RunJournal::Prepared(const RewriteMoment& moment) {
         return true;
     const struct stat& old = *moment.Old;
     Entry entry;
-    entry.NewHash = HashOf(moment.NewContents);
-    entry.NewSize = moment.NewContents.size();
     int folderFd = -1;
     {
         std::lock_guard lock(mutex_);
@@ -290,6 +289,8 @@ bool RunJournal::Prepared(const RewriteMoment& moment) {
         entry.Kept = prefix_ + std::to_string(next_++);
         folderFd = folderFd_;
     }
+    entry.NewHash = HashOf(moment.NewContents);
+    entry.NewSize = moment.NewContents.size();
     entry.Folder = std::string(moment.Folder);
     entry.Name = std::string(moment.Name);
     entry.Device = old.st_dev;
@@ -323,12 +324,24 @@ bool RunJournal::Prepared(const RewriteMoment& moment) {
         else
             ::unlinkat(folderFd, entry.Kept.c_str(), 0);
     }
-    std::lock_guard lock(mutex_);
-    if (!kept || broken_ || !Append(Format(entry))) {
-        ++notKept_;
-        return true;
+    std::uint64_t written = 0;
+    int journalFd = -1;
+    {
+        std::lock_guard lock(mutex_);
+        if (!kept || broken_ || !Append(Format(entry))) {
+            ++notKept_;
+            return true;
+        }
+        written = ++appended_;
+        pending_[{entry.Device, entry.Inode}] = written;
+        journalFd = journalFd_;
     }
-    pending_[{entry.Device, entry.Inode}] = ++appended_;
+    // The entry and its link are flushed here, on the thread that prepared the file, beside the flushes
+    // of other files; the rename then seldom has to wait for the journal.
+    if (::fdatasync(journalFd) == 0 && FlushToDisk(folderFd)) {
+        std::lock_guard lock(mutex_);
+        durable_ = std::max(durable_, written);
+    }
     return true;
 }
 
