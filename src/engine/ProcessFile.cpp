@@ -53,6 +53,11 @@ std::string ReadOnlyQuestion(const std::string& path) {
            Text("您真的要替换这个文件中的字符串吗?");
 }
 
+std::string UndoFullQuestion(const std::string& path) {
+    return Text("撤销记录已满: 文件 ") + Q + path + Q + Text(" 的原来内容不能再记入撤销记录, ") +
+           Text("修改后将不能用 \"撤销上次运行\" 恢复.\n\n") + Text("您真的要替换这个文件中的字符串吗?");
+}
+
 std::string SaveFailureMessage(const std::string& path) {
     return Text("发生意外错误, 在保存文件 ") + Q + path + Q + Text(". 请从备份中恢复 ") + Text("该文件.\n\n") + Text("批处理被停止.");
 }
@@ -187,6 +192,20 @@ void BatchEngine::ProcessFile(const std::string& path) {
         }
     }
 
+    // Past the journal's bound a file can be rewritten only without a way back: the user is asked, and an
+    // unattended run goes on and notes it in the statistics.
+    RunJournal* journal = journal_;
+    std::string note;
+    if (proceed && journal && !journal->Reserve(readAs.Size)) {
+        journal = nullptr;
+        note = Text("超过撤销记录的限度, 不能撤销");
+        if (state_.AskUndoFull && !services_.IsUnattended()) {
+            if (!SettleWrites())
+                return;
+            proceed = AskToGoOn(services_, state_, state_.AskUndoFull, UndoFullQuestion(path), "在所有文件进行替换", true);
+        }
+    }
+
     if (proceed) {
         // The new contents replace the file by the safe protocol, so a failed write leaves it as it
         // was; the read-only attribute needs no lifting, the new file simply gets the old attributes.
@@ -199,15 +218,15 @@ void BatchEngine::ProcessFile(const std::string& path) {
         if (options.PreserveDateTime)
             if (const auto dosTime = GetDosDateTime(path))
                 rewrite.ModificationTime = DosDateTimeToTime(*dosTime);
-        rewrite.Watcher = journal_;
+        rewrite.Watcher = journal;
         if (applying_)
-            rewrite.Watcher = &guards_.emplace_back(readAs, journal_);
+            rewrite.Watcher = &guards_.emplace_back(readAs, journal);
         if (!WriteNewContents(path, std::move(buffer), rewrite))
             return;
     }
 
     if (occurrences > 0)
-        AppendStatisticsRow(statistics_, {path, occurrences, replacements, {}});
+        AppendStatisticsRow(statistics_, {path, occurrences, replacements, proceed ? note : std::string()});
 }
 
 bool BatchEngine::WriteNewContents(const std::string& path, std::string contents, const RewriteOptions& options) {

@@ -10,6 +10,8 @@ struct RunState {
     bool AskReadOnly = true;
     bool AskBackupFailure = true;
     bool AskEachReplace = true;
+    // A file past the bound of the run's journal for undo is still to be asked about.
+    bool AskUndoFull = true;
     // Upper-cased paths of the backup folders chosen in this run.
     std::set<std::string> BackupFoldersMade;
     // Files that needed a change and were left as they are (a question's answer or rule, a failed backup

@@ -201,14 +201,44 @@ std::string CodePagePath(const Entry& entry) {
 
 } // namespace
 
-RunJournal::RunJournal(std::string folder) : folder_(std::move(folder)) {}
+RunJournal::RunJournal(std::string folder, std::optional<std::uint64_t> bound)
+    : folder_(std::move(folder)), bound_(bound) {}
+
+namespace {
+
+// A quarter of the space free where the journal is (or would be made: its nearest folder that exists).
+std::uint64_t FreeSpaceBound(std::string native) {
+    struct statvfs space {};
+    while (::statvfs(native.c_str(), &space) != 0) {
+        const std::size_t slash = native.find_last_of('/');
+        if (slash == std::string::npos || native.empty())
+            return 0;
+        native = slash == 0 ? "/" : native.substr(0, slash);
+        if (native == "/" && ::statvfs("/", &space) != 0)
+            return 0;
+    }
+    return static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize / RunJournal::kFreeSpaceDivisor;
+}
+
+} // namespace
+
+bool RunJournal::Reserve(std::uint64_t bytes) {
+    std::lock_guard lock(mutex_);
+    if (bytesReserved_ + bytes > limit_)
+        return false;
+    bytesReserved_ += bytes;
+    return true;
+}
 
 RunJournal::~RunJournal() {
     FinishRun();
 }
 
 void RunJournal::StartRun() {
+    const std::uint64_t limit = bound_ ? *bound_ : FreeSpaceBound(NativePath(folder_));
     std::lock_guard lock(mutex_);
+    limit_ = limit;
+    bytesReserved_ = 0;
     starting_ = true;
     broken_ = false;
     notKept_ = 0;
@@ -252,9 +282,6 @@ bool RunJournal::Begin() {
         for (const std::string& name : old)
             ::unlinkat(folderFd, name.c_str(), 0);
     }
-    struct statvfs space {};
-    limit_ = ::fstatvfs(folderFd, &space) == 0 ? static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize / kFreeSpaceDivisor : 0;
-    bytesKept_ = 0;
     next_ = 1;
     appended_ = durable_ = 0;
     prefix_ = std::string(kOldPrefix) + run + "-";
@@ -280,12 +307,10 @@ bool RunJournal::Prepared(const RewriteMoment& moment) {
             open_ = Begin();
             broken_ = !open_;
         }
-        const auto size = static_cast<std::uint64_t>(old.st_size);
-        if (!open_ || broken_ || bytesKept_ + size > limit_) {
+        if (!open_ || broken_) {
             ++notKept_;
             return true;
         }
-        bytesKept_ += size;
         entry.Kept = prefix_ + std::to_string(next_++);
         folderFd = folderFd_;
     }

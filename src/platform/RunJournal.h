@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,8 +18,9 @@
 // file system when the run begins: files past the bound are rewritten without a way back.
 class RunJournal : public RewriteWatcher {
 public:
-    // folder: the journal's own folder in the code page (made when the first file is kept).
-    explicit RunJournal(std::string folder);
+    // folder: the journal's own folder in the code page (made when the first file is kept). bound: the
+    // most bytes of old contents a run keeps; by default a quarter of the space free when it starts.
+    explicit RunJournal(std::string folder, std::optional<std::uint64_t> bound = std::nullopt);
     ~RunJournal() override;
     RunJournal(const RunJournal&) = delete;
     RunJournal& operator=(const RunJournal&) = delete;
@@ -27,7 +29,11 @@ public:
     void StartRun();
     void FinishRun();
 
-    // Files of this run that were rewritten without an entry (past the bound, or no journal could be made).
+    // Makes room in this run's journal for a file's old contents, on the thread that decides about the
+    // file; false when the bound would be passed: that file is then to be rewritten without the journal.
+    bool Reserve(std::uint64_t bytes);
+
+    // Files of this run given to the journal that it could not keep (no journal could be made or written).
     int FilesNotKept() const;
 
     bool Prepared(const RewriteMoment& moment) override;
@@ -48,7 +54,8 @@ private:
     int folderFd_ = -1;
     int journalFd_ = -1;
     std::uint64_t next_ = 1;
-    std::uint64_t bytesKept_ = 0;
+    std::optional<std::uint64_t> bound_;
+    std::uint64_t bytesReserved_ = 0;
     std::uint64_t limit_ = 0;
     int notKept_ = 0;
     std::uint64_t appended_ = 0;

@@ -1,5 +1,7 @@
 #include "EngineFixture.h"
 
+#include "engine/ModalAnswer.h"
+#include "platform/CodePage.h"
 #include "platform/RunJournal.h"
 
 #include <fcntl.h>
@@ -162,6 +164,48 @@ TEST_P(UndoTest, ANewRunReplacesTheJournalAndANoOpRunKeepsIt) {
     for (const auto& entry : fs::directory_iterator(root + "/data/last-run"))
         kept += entry.path().filename().string().starts_with("old-");
     EXPECT_EQ(kept, 0);
+}
+
+// A journal that holds six bytes of old contents: the first file fits, the second does not.
+class UndoBoundTest : public EngineTest {
+protected:
+    UndoBoundTest() : journal(folder / "data/last-run", 6) {
+        WriteFile(folder / "tree/a.txt", "a cat\n");
+        WriteFile(folder / "tree/b.txt", "b cat\n");
+        AddFolder(folder / "tree", ToCodePage("无"));
+        AddMask("*.txt");
+        AddPair("cat", "dog");
+        batch.Options.PromptEachReplace = false;
+        batch.Options.ShowFileList = false;
+        batch.Options.ShowFinalStats = false;
+        batch.Options.Backup = BackupMode::None;
+        engine.SetUndoJournal(&journal);
+    }
+    RunJournal journal;
+};
+
+TEST_F(UndoBoundTest, PastTheBoundTheRunAsksAndAFileSkippedStaysAsItWas) {
+    services.ContinueAnswers = {AnswerNo};
+    engine.FindAndReplaceMnuClick();
+    ASSERT_EQ(services.CallCount("AskContinue"), 1u);
+    EXPECT_EQ(ReadFile(folder / "tree/a.txt"), "a dog\n");
+    EXPECT_EQ(ReadFile(folder / "tree/b.txt"), "b cat\n");
+    EXPECT_EQ(UndoLastRun(folder / "data/last-run").Restored.size(), 1u);
+    EXPECT_EQ(ReadFile(folder / "tree/a.txt"), "a cat\n");
+}
+
+TEST_F(UndoBoundTest, AnUnattendedRunGoesOnWithoutUndoAndSaysSoInTheStatistics) {
+    services.Unattended = true;
+    engine.FindAndReplaceMnuClick();
+    EXPECT_EQ(services.CallCount("AskContinue"), 0u);
+    EXPECT_EQ(ReadFile(folder / "tree/b.txt"), "b dog\n");
+    ASSERT_EQ(GridEntryCount(engine.Statistics()), 2);
+    EXPECT_EQ(engine.Statistics().Cell(1, StatisticsColumn::Note), "");
+    EXPECT_EQ(engine.Statistics().Cell(2, StatisticsColumn::Note), ToCodePage("超过撤销记录的限度, 不能撤销"));
+    const UndoOutcome undo = UndoLastRun(folder / "data/last-run");
+    EXPECT_EQ(undo.Restored, std::vector<std::string>{folder / "tree/a.txt"});
+    EXPECT_EQ(ReadFile(folder / "tree/a.txt"), "a cat\n");
+    EXPECT_EQ(ReadFile(folder / "tree/b.txt"), "b dog\n");
 }
 
 TEST(UndoJournalTest, NothingToUndoWithoutAJournalOrInAFolderOthersMayWrite) {
