@@ -1,4 +1,5 @@
-// Runs a command and prints its maximum resident size to standard error:
+// Runs a command and prints its maximum resident size and its user and system time (its waited-for
+// descendants included) to standard error:
 //   bench_peak_memory <command> [arguments...]
 #include <cstdio>
 #include <sys/resource.h>
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
     struct rusage usage {};
     if (child < 0 || wait4(child, &status, 0, &usage) < 0)
         return 127;
-    std::fprintf(stderr, "peak memory %ld MB\n", usage.ru_maxrss / 1024);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    std::fprintf(stderr, "peak memory %ld MB, user %.2f s, system %.2f s\n", usage.ru_maxrss / 1024,
+                 seconds(usage.ru_utime), seconds(usage.ru_stime));
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }

@@ -1,107 +1,180 @@
 #!/usr/bin/env bash
 # Whole runs of the program beside the tools a user would pick instead, on fresh copies of the same
-# generated trees, and the collection of a large tree beside find. Checks that every tool produced the
-# same bytes, and prints each time, its ratio to sorvane's and sorvane's peak memory.
-#   bench/run_speed_bench.sh [build folder]     (build with -DCMAKE_BUILD_TYPE=Release for figures)
-# Needs sed, perl and sd (Debian package sd) on the PATH; a missing peer is reported and left out.
+# generated trees, on the machine's own disk and on a journaled ext4 loop image (what most users have).
+# The program runs with the options a user meets (backups into BACKUP, dates kept, archive attribute) and
+# with backups off. Every configuration runs several times on a fresh copy; the median is kept. Checks
+# that every tool produced the same bytes, and prints times, system times, peak memory and the ratios
+# measured in the same run.
+#   bench/run_speed_bench.sh [build folder] [runs] [disk|ext4|both]
+# Build with -DCMAKE_BUILD_TYPE=Release for figures, and run on a quiet machine (the load is printed).
+# The ext4 image needs root (a private mount namespace keeps its mount from the rest of the machine).
+# Peers: sed, perl, sd, rpl (Debian packages); a missing peer is reported and left out.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
+runs=${2:-3}
+filesystems=${3:-both}
+here=$(cd "$(dirname "$0")" && pwd)
+
+if [ "$filesystems" != disk ] && [ -z "${SORVANE_BENCH_NAMESPACE:-}" ]; then
+    if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null && command -v mkfs.ext4 >/dev/null; then
+        SORVANE_BENCH_NAMESPACE=1 exec unshare --mount --propagation private \
+            "$here/run_speed_bench.sh" "$build" "$runs" "$filesystems"
+    fi
+    echo "ext4 loop image: needs root, unshare and mkfs.ext4; measuring the machine's disk only" >&2
+    filesystems=disk
+fi
+
 sorvane="$build/src/app/sorvane"
 generate="$build/bench/bench_generate_tree"
 floor="$build/bench/bench_durable_floor"
 peak="$build/bench/bench_peak_memory"
 collect="$build/bench/bench_batch_run"
 work=$(mktemp -d "${TMPDIR:-/tmp}/sorvane-speed.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config"
+cleanup() {
+    mountpoint -q "$work/ext4" 2>/dev/null && umount "$work/ext4"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
+export XDG_DATA_HOME="$work/data"
+cores=$(nproc)
 
-seconds() {
+# measure <command...>: sets elapsed, system and memory from one run (the command's output is dropped).
+measure() {
     local start end
     start=$(date +%s.%N)
-    "$@" >/dev/null 2>"$work/last.err" || { echo "failed: $*" >&2; cat "$work/last.err" >&2; return 1; }
+    "$peak" "$@" >/dev/null 2>"$work/last.err" || { echo "failed: $*" >&2; cat "$work/last.err" >&2; return 1; }
     end=$(date +%s.%N)
-    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
+    elapsed=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
+    system=$(sed -n 's/.*system \([0-9.]*\) s.*/\1/p' "$work/last.err" | tail -1)
+    memory=$(sed -n 's/.*peak memory \([0-9]*\) MB.*/\1/p' "$work/last.err" | tail -1)
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# A definition that runs over one folder, all levels, "*.txt", one pair, no backups and no questions.
+# A definition over one folder, all levels, "*.txt", one pair, no questions; backup mode 1 = none,
+# 2 = copies into BACKUP; dates and the archive attribute as the defaults have them.
 write_job() {
     printf '[Directories]\r\nGridWidth=2\r\nGridHeight=1\r\nValue1=%s\r\nValue2=\xcb\xf9\xd3\xd0\r\n' "$2" >"$1"
     printf '[FileTypes]\r\nGridWidth=2\r\nGridHeight=1\r\nValue1=*.txt\r\nValue2=\r\n' >>"$1"
     printf '[ExcludeFileTypes]\r\nGridWidth=2\r\nGridHeight=0\r\n' >>"$1"
     printf '[Strings]\r\nGridWidth=3\r\nGridHeight=1\r\nValue1=needle\r\nValue2=pin\r\nValue3=c\r\n' >>"$1"
-    printf '[Options]\r\nBackup=1\r\nPromptEachReplace=0\r\nShowFileList=0\r\nShowFinalStats=0\r\n' >>"$1"
+    printf '[Options]\r\nPreserveDateTime=1\r\nSetArchiveAttribute=1\r\nBackup=%s\r\n' "$3" >>"$1"
+    printf 'PromptEachReplace=0\r\nShowFileList=0\r\nShowFinalStats=0\r\n' >>"$1"
 }
 
-# compare <label> <tree>: the tree must hold exactly what sorvane made.
-compare() {
-    if diff -r "$work/sorvane" "$2" >/dev/null; then echo "  $1: same bytes as sorvane"; else echo "  $1: DIFFERENT from sorvane"; fi
+peer_command() {
+    case $1 in
+    sed) echo "xargs -0 sed -i s/needle/pin/g" ;;
+    sed-xargs-P) echo "xargs -0 -P $cores -n 64 sed -i s/needle/pin/g" ;;
+    perl) echo "xargs -0 perl -pi -e s/needle/pin/g" ;;
+    sd) echo "xargs -0 sd needle pin" ;;
+    rpl) echo "xargs -0 rpl -q needle pin" ;;
+    esac
 }
 
-# run_tree <title> <peers...>: times sorvane, the floor and each named peer on copies of $work/tree.
-run_tree() {
-    local title=$1
-    shift
-    echo "== $title"
-    cp -a "$work/tree" "$work/sorvane"
-    write_job "$work/job.ini" "$work/sorvane"
-    sync
-    local t_sorvane
-    t_sorvane=$(seconds "$peak" "$sorvane" "-f:$work/job.ini" -r -s)
-    echo "  sorvane $t_sorvane s, $(grep 'peak memory' "$work/last.err")"
-
-    if [ "${windows_run:-}" = yes ]; then
-        # The same run through the windows: the progress window on (the statistics window is left out,
-        # since it waits for a user to close it).
-        rm -rf "$work/windows" && cp -a "$work/tree" "$work/windows"
-        write_job "$work/windows.ini" "$work/windows"
-        sync
-        local t_windows
-        t_windows=$(seconds "$sorvane" "-f:$work/windows.ini" -r)
-        echo "  sorvane with its progress window $t_windows s; windows / unattended $(ratio "$t_windows" "$t_sorvane")"
-        compare "windows run" "$work/windows"
-        rm -rf "$work/windows"
+# run_config <name> <base>: one run of a configuration on a fresh copy of $base/tree in $base/run.
+run_config() {
+    local name=$1 base=$2
+    rm -rf "$base/run" && cp -a "$base/tree" "$base/run" && sync
+    case $name in
+    sorvane-defaults | sorvane-no-backup)
+        local mode=2
+        [ "$name" = sorvane-no-backup ] && mode=1
+        write_job "$work/job.ini" "$base/run" "$mode"
+        measure "$sorvane" "-f:$work/job.ini" -r -s
+        ;;
+    floor) measure "$floor" "$base/run" "$base/finished" ;;
+    sorvane-windows)
+        # Through the windows, with the progress window (the statistics window waits for a user: off).
+        write_job "$work/job.ini" "$base/run" 2
+        measure "$sorvane" "-f:$work/job.ini" -r
+        ;;
+    *)
+        measure bash -c "find '$base/run' -type f -name '*.txt' -print0 | $(peer_command "$name")"
+        ;;
+    esac
+    # Every tool must leave the same bytes as the program with backups off (its backups aside).
+    if [ "$name" = sorvane-no-backup ] && [ ! -e "$base/finished" ]; then
+        cp -a "$base/run" "$base/finished"
+    elif [ -e "$base/finished" ] && ! diff -r -x BACKUP "$base/finished" "$base/run" >/dev/null; then
+        echo "  $name: DIFFERENT bytes from the program's run" >&2
     fi
+}
 
-    rm -rf "$work/floor" && cp -a "$work/tree" "$work/floor" && sync
-    local t_floor
-    t_floor=$(seconds "$floor" "$work/floor" "$work/sorvane")
-    echo "  durable floor $t_floor s; sorvane / floor $(ratio "$t_sorvane" "$t_floor")"
-    compare floor "$work/floor"
-    rm -rf "$work/floor"
-
-    local peer t
-    for peer in "$@"; do
-        local name=${peer%%:*} command=${peer#*:}
-        if ! command -v "$name" >/dev/null; then
+# run_tree <title> <base> <configurations...>: the median of $runs runs of each configuration.
+run_tree() {
+    local title=$1 base=$2
+    shift 2
+    echo "== $title"
+    rm -rf "$base/finished"
+    declare -A med_elapsed med_system med_memory
+    local name i
+    for name in "$@"; do
+        local tool=${name%%-*}
+        if [ "$tool" != sorvane ] && [ "$tool" != floor ] && ! command -v "$tool" >/dev/null; then
             echo "  $name: not installed, left out"
             continue
         fi
-        rm -rf "$work/peer" && cp -a "$work/tree" "$work/peer" && sync
-        t=$(seconds bash -c "find '$work/peer' -type f -name '*.txt' -print0 | xargs -0 $command")
-        echo "  $name $t s; sorvane / $name $(ratio "$t_sorvane" "$t")"
-        compare "$name" "$work/peer"
-        rm -rf "$work/peer"
+        local times=() systems=() memories=()
+        for ((i = 0; i < runs; i++)); do
+            run_config "$name" "$base"
+            times+=("$elapsed") systems+=("$system") memories+=("$memory")
+        done
+        med_elapsed[$name]=$(median "${times[@]}")
+        med_system[$name]=$(median "${systems[@]}")
+        med_memory[$name]=$(median "${memories[@]}")
+        printf '  %-18s %8.3f s  system %7.2f s  peak %5s MB  (runs: %s)\n' "$name" "${med_elapsed[$name]}" \
+            "${med_system[$name]}" "${med_memory[$name]}" "${times[*]}"
     done
-    rm -rf "$work/sorvane" "$work/tree"
+    local d=${med_elapsed[sorvane-defaults]:-0}
+    echo "  ratios (defaults over):"
+    for name in sorvane-no-backup sorvane-windows floor sed sed-xargs-P perl sd rpl; do
+        [ -n "${med_elapsed[$name]:-}" ] && printf '    %-16s %s\n' "$name" "$(ratio "$d" "${med_elapsed[$name]}")"
+    done
+    [ -n "${med_system[sed]:-}" ] &&
+        printf '    system time over sed -i: %s\n' "$(ratio "${med_system[sorvane-defaults]}" "${med_system[sed]}")"
+    rm -rf "$base/run" "$base/tree" "$base/finished"
 }
 
-echo "machine: $(nproc) cores"
+bench_filesystem() {
+    local base=$1
+    echo "##### $2"
+    # The program without backups runs first: its result is what every other run is compared with.
+    local everyone=(sorvane-no-backup sorvane-defaults floor sed sed-xargs-P perl sd rpl)
+    # SORVANE_BENCH_SMALL=1 shrinks every tree a hundredfold, to try the script itself.
+    local scale=1
+    [ -n "${SORVANE_BENCH_SMALL:-}" ] && scale=100
+    "$generate" "$base/tree" 10 9 $((200 / scale)) 100 10 100 needle >/dev/null
+    run_tree "$((20000 / scale)) files in 100 folders on two levels, 100 lines of ten words, one line in 100 matching" \
+        "$base" "${everyone[@]}" sorvane-windows
+    "$generate" "$base/tree" 1 0 $((200 / scale)) 35000 10 100 needle >/dev/null
+    run_tree "$((200 / scale)) files of 2 MB" "$base" "${everyone[@]}"
+    "$generate" "$base/tree" 1 0 1 $((16800000 / scale)) 9 1 needle >/dev/null
+    run_tree "one file of $(du -m "$base/tree" | tail -1 | cut -f1) MB, a replacement every 64 bytes" \
+        "$base" sorvane-no-backup sorvane-defaults floor sed
+}
 
-"$generate" "$work/tree" 10 9 200 100 10 100 needle >/dev/null
-windows_run=yes run_tree "20,000 files in 100 folders on two levels, 100 lines of ten words, one line in 100 matching" \
-    "sed:sed -i s/needle/pin/g" "perl:perl -pi -e s/needle/pin/g" "sd:sd needle pin"
+echo "machine: $cores cores; load average $(cut -d' ' -f1-3 /proc/loadavg); $runs runs each, medians"
 
-"$generate" "$work/tree" 1 0 200 35000 10 100 needle >/dev/null
-run_tree "200 files of 2 MB" \
-    "sed:sed -i s/needle/pin/g" "perl:perl -pi -e s/needle/pin/g" "sd:sd needle pin"
+if [ "$filesystems" != ext4 ]; then
+    mkdir -p "$work/disk"
+    bench_filesystem "$work/disk" "the machine's disk: $(df -T "$work" | awk 'NR == 2 { print $2 }')"
+fi
 
-"$generate" "$work/tree" 1 0 1 16800000 9 1 needle >/dev/null
-run_tree "one file of $(du -m "$work/tree" | tail -1 | cut -f1) MB, a replacement every 64 bytes" \
-    "sed:sed -i s/needle/pin/g"
+if [ "$filesystems" != disk ]; then
+    mkdir -p "$work/ext4"
+    truncate -s 8G "$work/ext4.img"
+    mkfs.ext4 -q -F "$work/ext4.img"
+    mount -o loop "$work/ext4.img" "$work/ext4"
+    bench_filesystem "$work/ext4" "a journaled ext4 loop image (default mkfs.ext4)"
+    umount "$work/ext4"
+    rm -f "$work/ext4.img"
+fi
 
 echo "== collection: 100,000 files, two masks and one exclusion"
 "$generate" "$work/many" 100 9 100 1 1 0 >/dev/null
-t_collect=$(seconds "$collect" "$work/many" '*.txt;*.log' 'f1*.txt' needle pin collect)
-t_find=$(seconds find "$work/many" -type f \( -iname '*.txt' -o -iname '*.log' \) ! -iname 'f1*.txt')
-echo "  collection $t_collect s, find $t_find s; collection / find $(ratio "$t_collect" "$t_find")"
+measure "$collect" "$work/many" '*.txt;*.log' 'f1*.txt' needle pin collect
+t_collect=$elapsed
+measure find "$work/many" -type f \( -iname '*.txt' -o -iname '*.log' \) ! -iname 'f1*.txt'
+echo "  collection $t_collect s, find $elapsed s; collection / find $(ratio "$t_collect" "$elapsed")"

@@ -4,9 +4,11 @@
 #include "FolderSearch.h"
 #include "batch/SubfolderDepth.h"
 #include "common/PathProcedures.h"
-#include "common/ShortText.h"
+#include "common/FullPaths.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +54,10 @@ private:
     std::unique_ptr<ProgressWindow> window_;
 };
 
+std::uint32_t CurrentUser() {
+    return static_cast<std::uint32_t>(::geteuid());
+}
+
 int DepthLimitOf(const std::string& depthText) {
     switch (SubfolderDepthFromText(depthText)) {
     case SubfolderDepth::FirstLevel:
@@ -64,15 +70,35 @@ int DepthLimitOf(const std::string& depthText) {
     return DepthLimit::FolderAlone;
 }
 
-// Folder paths and masks are taken as short texts, as the tables have always held them.
-std::string ShortCell(const std::string& cell) {
-    return std::string(ShortInput(cell));
+// The folders of the table, as a message's subject.
+std::string FolderList(const Table& folders) {
+    std::string list;
+    for (int row = 1; row < folders.RowCount(); ++row) {
+        const std::string& folder = folders.Cell(row, DirsColumn::Path);
+        if (folder.empty())
+            continue;
+        list += (list.empty() ? "" : ", ") + folder;
+    }
+    return list;
+}
+
+// The message after a collection that had to pass files over: how many, and the first few with why.
+std::string PassedOverMessage(const std::vector<StatisticsRow>& rows) {
+    constexpr std::size_t kNamed = 5;
+    std::string text = ToCodePage("有 ") + std::to_string(rows.size()) + ToCodePage(" 个文件未被处理:\n");
+    for (std::size_t k = 0; k < rows.size() && k < kNamed; ++k)
+        text += "\n\"" + rows[k].FileName + "\" " + rows[k].Note;
+    if (rows.size() > kNamed)
+        text += "\n...";
+    text += ToCodePage("\n\n它们也列在最终的统计中.");
+    return text;
 }
 
 } // namespace
 
 BatchEngine::BatchEngine(BatchDefinition& batch, RunServices& services)
-    : batch_(batch), services_(services), fileList_(MakeFileListTable()), statistics_(MakeStatisticsTable()) {}
+    : batch_(batch), services_(services), fileList_(MakeFileListTable()), statistics_(MakeStatisticsTable()) {
+}
 
 void BatchEngine::FindAndReplaceMnuClick() {
     // A second command while the first is still finishing after a stop is refused.
@@ -90,18 +116,12 @@ bool BatchEngine::CollectFiles(bool showList) {
 
     if (GridIsEmpty(batch_.Directories)) {
         services_.ShowPage(Page::Folders);
-        if (services_.IsUnattended())
-            exitCode_ = 1;
-        else
-            services_.ShowInfo(ToCodePage("没有指定要搜索文件夹. 要搜索文件究竟位于何处, 必需指定至少一个文件夹."));
+        FailCheck(ToCodePage("没有指定要搜索文件夹. 要搜索文件究竟位于何处, 必需指定至少一个文件夹."));
         return false;
     }
     if (GridIsEmpty(batch_.FileTypes)) {
         services_.ShowPage(Page::FileTypes);
-        if (services_.IsUnattended())
-            exitCode_ = 1;
-        else
-            services_.ShowInfo(ToCodePage("没有指定文件类型. 要搜索/替换字符串, 必需指定至少一种文件类型."));
+        FailCheck(ToCodePage("没有指定文件类型. 要搜索/替换字符串, 必需指定至少一种文件类型."));
         return false;
     }
 
@@ -109,32 +129,56 @@ bool BatchEngine::CollectFiles(bool showList) {
                                ? nullptr
                                : services_.OpenProgressWindow(ProgressOption::TextInsteadOfGauge,
                                                               ToCodePage("正在搜索文件...")));
+    // Folder paths and masks are used whole: a cut one would name another folder or other files.
     std::vector<std::string> masks;
     for (const Table* table : {&batch_.FileTypes, &batch_.ExcludeFileTypes})
         for (int row = 1; row < table->RowCount(); ++row)
-            masks.push_back(ShortCell(table->Cell(row, MaskColumn::Mask)));
+            masks.push_back(table->Cell(row, MaskColumn::Mask));
     FolderListings listings(std::move(masks), kFolderReaders);
+    const Table& folders = batch_.Directories;
+    WalkRules rules;
+    rules.User = CurrentUser();
+    for (int row = 1; row < folders.RowCount(); ++row)
+        if (const std::string canonical = CanonicalFolderPath(folders.Cell(row, DirsColumn::Path)); !canonical.empty())
+            rules.ListedFolders.push_back(WithTrailingSeparator(canonical));
     FileCollection included;
     FileCollection excluded;
+    PassedOverFiles passedOver;
+    PassedOverFiles passedOverButExcluded;
     bool stopped = false;
-    const Table& folders = batch_.Directories;
     for (int row = 1; row < folders.RowCount() && !stopped; ++row) {
         const int depthLimit = DepthLimitOf(folders.Cell(row, DirsColumn::Depth));
-        const std::string folder = AddTrailingBackslash(ShortCell(folders.Cell(row, DirsColumn::Path)));
+        const std::string folder = WithTrailingSeparator(folders.Cell(row, DirsColumn::Path));
+        if (!FitsSystemPathLimit(folder)) {
+            passedOver.emplace(WithoutTrailingSeparator(folder), ToCodePage("未搜索: 文件夹路径超过系统允许的长度"));
+            continue;
+        }
         for (int mask = 1; mask < batch_.FileTypes.RowCount() && !stopped; ++mask)
-            stopped = SearchFolder(folder, ShortCell(batch_.FileTypes.Cell(mask, MaskColumn::Mask)), included,
-                                   depthLimit, progress.get(), listings);
+            stopped = SearchFolder(folder, batch_.FileTypes.Cell(mask, MaskColumn::Mask), included, depthLimit,
+                                   progress.get(), listings, rules, passedOver);
         if (stopped)
             break;
         for (int mask = 1; mask < batch_.ExcludeFileTypes.RowCount() && !stopped; ++mask)
-            stopped = SearchFolder(folder, ShortCell(batch_.ExcludeFileTypes.Cell(mask, MaskColumn::Mask)),
-                                   excluded, depthLimit, progress.get(), listings);
+            stopped = SearchFolder(folder, batch_.ExcludeFileTypes.Cell(mask, MaskColumn::Mask), excluded, depthLimit,
+                                   progress.get(), listings, rules, passedOverButExcluded);
     }
     progress.Finish();
 
     included.RemoveAll(excluded);
+    // A file the user left out is not reported as passed over.
+    passedOver_.clear();
+    for (const auto& [path, reason] : passedOver)
+        if (!passedOverButExcluded.count(path))
+            passedOver_.push_back({path, 0, 0, reason});
+    if (!passedOver_.empty() && !services_.IsUnattended())
+        services_.ShowInfo(PassedOverMessage(passedOver_));
+    for (const StatisticsRow& row : passedOver_)
+        services_.Report(row.FileName, row.Note);
     if (included.Empty()) {
-        services_.ShowInfo(ToCodePage("没有找到文件."));
+        services_.ShowInfoAbout(FolderList(folders), ToCodePage("没有找到文件."));
+        // Nothing was run, which a script must not take for a run that found nothing to change.
+        if (services_.IsUnattended())
+            exitCode_ = 1;
         return false;
     }
 
@@ -145,6 +189,15 @@ bool BatchEngine::CollectFiles(bool showList) {
     const bool result = (showList ? services_.ReviewFileList(stopped) : true) && !stopped;
     services_.PumpMessages();
     return result;
+}
+
+void BatchEngine::FailCheck(const std::string& message) {
+    if (services_.IsUnattended()) {
+        exitCode_ = 1;
+        services_.Report(std::string(), message);
+    } else {
+        services_.ShowInfo(message);
+    }
 }
 
 void BatchEngine::CleanFolderOnce(const std::string& folder) {
@@ -159,6 +212,10 @@ void BatchEngine::RunBatch() {
     state_.Reset(batch_.Options.PromptEachReplace);
     cleanedFolders_.clear();
     GridClear(statistics_);
+    // What the collection had to pass over heads the statistics: the run leaves those files as they are.
+    for (const StatisticsRow& row : passedOver_)
+        AppendStatisticsRow(statistics_, row);
+    state_.FilesLeft += static_cast<int>(passedOver_.size());
     commits_ = std::make_unique<CommitQueue>(kCommitWorkers);
     ProcessFileList(ToCodePage("正在替换..."), nullptr);
 
@@ -171,10 +228,7 @@ bool BatchEngine::HasStringPairs() {
     if (GridEntryCount(batch_.Strings) > 0)
         return true;
     services_.ShowPage(Page::Strings);
-    if (services_.IsUnattended())
-        exitCode_ = 1;
-    else
-        services_.ShowInfo(ToCodePage("没有指定 \"查找/替换\\ 字符串. 至少必须指定一对字符串."));
+    FailCheck(ToCodePage("没有指定 \"查找/替换\\ 字符串. 至少必须指定一对字符串."));
     return false;
 }
 
@@ -198,6 +252,7 @@ void BatchEngine::ProcessFileList(const std::string& caption, const std::vector<
             services_.PumpMessages();
         }
         applying_ = applying ? &(*applying)[static_cast<std::size_t>(row - 1)] : nullptr;
+        ++state_.FilesSearched;
         ProcessFile(path);
         applying_ = nullptr;
         if (progress.get() && progress.get()->Cancelled())
@@ -214,6 +269,9 @@ void BatchEngine::ProcessFileList(const std::string& caption, const std::vector<
     const int notKept = journal_ ? journal_->FilesNotKept() : 0;
     if (journal_)
         journal_->FinishRun();
+    // A run that left a file needing a change, or stopped, has not done what it was asked to.
+    if (unattended && !preview_ && exitCode_ == 0 && (state_.FilesLeft > 0 || state_.StopRequested))
+        exitCode_ = 2;
 
     if (unattended)
         services_.SetApplicationTitle(savedTitle);

@@ -58,11 +58,18 @@ private:
     // Flushing a file waits on the disk, not on a core: a few more writers than cores keep it busy.
     static constexpr unsigned kCommitWorkers = 16;
 
+    // A check before the run failed: a message, or unattended, the reason told and exit code 1.
+    void FailCheck(const std::string& message);
     // The backup copy before a rewrite; false when the file is to be left alone.
     bool MakeBackup(const std::string& path);
     // Writes a file's new contents: queued while the run goes on, or at once when that is not possible.
     // False when an earlier file's write failed meanwhile: the run stops before this file.
-    bool WriteNewContents(const std::string& path, std::string contents, const RewriteOptions& options);
+    // leftBecause is set when the write failed at once.
+    bool WriteNewContents(const std::string& path, std::string contents, const RewriteOptions& options,
+                          const char*& leftBecause);
+    // Records a file that is left as it is: its row with the note, counted, and told when unattended.
+    void LeaveFile(const std::string& path, long long occurrences, long long replacements,
+                   const char* because);
     // Waits until every queued rewrite is in place, before anything the user can see or the disk can show
     // happens; a failed one gives the save-failure message and stops the run. False when the run stops.
     bool SettleWrites();
@@ -88,6 +95,8 @@ private:
     Table fileList_;
     Table statistics_;
     std::set<std::string> cleanedFolders_;
+    // The files the last collection had to pass over, with the reason: rows of the next run's statistics.
+    std::vector<StatisticsRow> passedOver_;
     std::unique_ptr<CommitQueue> commits_;
     RunPreview* preview_ = nullptr;
     const PreviewFile* applying_ = nullptr;

@@ -18,20 +18,26 @@ FolderListings::~FolderListings() {
         worker.join();
 }
 
-void FolderListings::ReadAhead(const std::string& folder, int depthLimit) {
+// Entering a subfolder is the same test in the walk and in the reading ahead.
+bool WalkEnters(const DirectoryEntry& entry) {
+    return entry.Folder && !entry.Hidden && !entry.System && !entry.BackupMark;
+}
+
+void FolderListings::ReadAhead(const std::string& root, int depthLimit) {
     {
         std::lock_guard lock(mutex_);
-        Queue(folder, 0, depthLimit);
+        Queue(root, {}, 0, depthLimit);
     }
     requestAvailable_.notify_one();
 }
 
-void FolderListings::Queue(const std::string& folder, int level, int depthLimit) {
+void FolderListings::Queue(const std::string& root, const std::string& relative, int level, int depthLimit) {
+    const std::string folder = root + relative;
     if (workers_.empty() || listings_.count(folder))
         return;
     listings_.emplace(folder, std::make_shared<Listing>());
     // Most recent first: the readers then go down the tree much as the walk does.
-    requests_.push_front({folder, level, depthLimit});
+    requests_.push_front({root, relative, level, depthLimit});
 }
 
 void FolderListings::Work() {
@@ -42,11 +48,11 @@ void FolderListings::Work() {
             return;
         Request request = std::move(requests_.front());
         requests_.pop_front();
-        std::shared_ptr<Listing> listing = listings_.at(request.Folder);
+        std::shared_ptr<Listing> listing = listings_.at(request.Root + request.Relative);
         lock.unlock();
 
         std::vector<DirectoryEntry> entries;
-        const bool ok = ListFolderForMasks(request.Folder, masks_, entries);
+        const bool ok = ListFolderBeneath(request.Root, request.Relative, masks_, entries);
 
         lock.lock();
         listing->Ok = ok;
@@ -57,8 +63,9 @@ void FolderListings::Work() {
         if (ok && deeper) {
             // Pushed last to first, so that the first subfolder is read first.
             for (auto entry = listing->Entries.rbegin(); entry != listing->Entries.rend(); ++entry)
-                if (entry->Folder && !entry->Hidden && !entry->System && entry->NameLeadsBack) {
-                    Queue(WithTrailingSeparator(request.Folder + entry->Name), request.Level + 1, request.DepthLimit);
+                if (WalkEnters(*entry)) {
+                    Queue(request.Root, WithTrailingSeparator(request.Relative + entry->Name), request.Level + 1,
+                          request.DepthLimit);
                     queued = true;
                 }
         }
@@ -68,14 +75,15 @@ void FolderListings::Work() {
     }
 }
 
-const std::vector<DirectoryEntry>* FolderListings::Get(const std::string& folder) {
+const std::vector<DirectoryEntry>* FolderListings::Get(const std::string& root, const std::string& relative) {
+    const std::string folder = root + relative;
     std::unique_lock lock(mutex_);
     auto known = listings_.find(folder);
     if (known == listings_.end()) {
         auto listing = std::make_shared<Listing>();
         listings_.emplace(folder, listing);
         lock.unlock();
-        listing->Ok = ListFolderForMasks(folder, masks_, listing->Entries);
+        listing->Ok = ListFolderBeneath(root, relative, masks_, listing->Entries);
         lock.lock();
         listing->Done = true;
         listingDone_.notify_all();

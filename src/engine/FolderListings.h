@@ -15,6 +15,9 @@
 // so that the file system's latency is paid for many folders at once. The walk itself, its order and its
 // stop points, stays on the caller's thread; a folder nobody has read yet is read there. Plain files that
 // match none of the collection's masks are left out of every listing without being looked at.
+// Whether a walk goes into the entry: a real folder, not hidden, not one of the program's backup folders.
+bool WalkEnters(const DirectoryEntry& entry);
+
 class FolderListings {
 public:
     FolderListings(std::vector<std::string> masks, unsigned workers);
@@ -22,12 +25,13 @@ public:
     FolderListings(const FolderListings&) = delete;
     FolderListings& operator=(const FolderListings&) = delete;
 
-    // Starts reading the folder (a path ending in the separator) and the folders below it that a walk
-    // down to the depth limit enters (-1: unlimited).
-    void ReadAhead(const std::string& folder, int depthLimit);
+    // Starts reading the listed folder `root` (absolute, ending in the separator) and the folders below it
+    // that a walk down to the depth limit enters (-1: unlimited).
+    void ReadAhead(const std::string& root, int depthLimit);
 
-    // The folder's entries, or nothing when it cannot be opened; waits for a reading under way.
-    const std::vector<DirectoryEntry>* Get(const std::string& folder);
+    // The entries of the folder `relative` ("" or ending in the separator) below the root, reached from it
+    // without following links; nothing when it cannot be opened. Waits for a reading under way.
+    const std::vector<DirectoryEntry>* Get(const std::string& root, const std::string& relative);
 
 private:
     struct Listing {
@@ -36,14 +40,15 @@ private:
         std::vector<DirectoryEntry> Entries;
     };
     struct Request {
-        std::string Folder;
+        std::string Root;
+        std::string Relative;
         int Level;
         int DepthLimit;
     };
 
     void Work();
     // Queues a folder unless it is known already; the caller holds the lock.
-    void Queue(const std::string& folder, int level, int depthLimit);
+    void Queue(const std::string& root, const std::string& relative, int level, int depthLimit);
 
     const std::vector<std::string> masks_;
     std::mutex mutex_;

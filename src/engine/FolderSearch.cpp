@@ -3,39 +3,71 @@
 #include "DateTimeText.h"
 #include "common/FullPaths.h"
 #include "common/PathProcedures.h"
+#include "platform/CodePage.h"
 #include "platform/FileSystem.h"
-
 
 namespace {
 
 constexpr int kFolderMessageLength = 35;
 
+bool Beneath(const std::string& path, const std::string& folder) {
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0;
+}
+
+// A name that begins with "." is hidden: only a mask that itself begins with "." takes it.
+bool MaskTakes(const DirectoryEntry& entry, const std::string& mask) {
+    if (entry.Hidden && (mask.empty() || mask.front() != '.'))
+        return false;
+    return MatchesMask(entry.Name, mask);
+}
+
 } // namespace
 
+bool MayFollowLink(const DirectoryEntry& entry, const WalkRules& rules) {
+    if (!entry.Link || entry.LinkOwner == rules.User)
+        return true;
+    for (const std::string& folder : rules.ListedFolders)
+        if (Beneath(entry.LinkTarget, folder))
+            return true;
+    return false;
+}
+
 bool SearchFolder(const std::string& folder, const std::string& mask, FileCollection& target, int depthLimit,
-                  ProgressWindow* progress, FolderListings& listings) {
+                  ProgressWindow* progress, FolderListings& listings, const WalkRules& rules,
+                  PassedOverFiles& passedOver) {
     // The folder as the system would report it once entered: absolute, links resolved.
     const std::string canonical = CanonicalFolderPath(folder);
     if (canonical.empty())
         return false;
-    const std::string base = WithTrailingSeparator(canonical);
-    listings.ReadAhead(base, depthLimit);
+    const std::string root = WithTrailingSeparator(canonical);
+    listings.ReadAhead(root, depthLimit);
     int level = 0;
-    return SearchCurrentFolder(base, target, progress, mask, depthLimit, level, listings);
+    return SearchCurrentFolder(root, {}, target, progress, mask, depthLimit, level, listings, rules, passedOver);
 }
 
-bool SearchCurrentFolder(const std::string& basePath, FileCollection& target, ProgressWindow* progress,
-                         const std::string& mask, int depthLimit, int& level, FolderListings& listings) {
-    const std::vector<DirectoryEntry>* listing = listings.Get(basePath);
+bool SearchCurrentFolder(const std::string& root, const std::string& relative, FileCollection& target,
+                         ProgressWindow* progress, const std::string& mask, int depthLimit, int& level,
+                         FolderListings& listings, const WalkRules& rules, PassedOverFiles& passedOver) {
+    const std::vector<DirectoryEntry>* listing = listings.Get(root, relative);
     if (!listing)
         return false;
     const std::vector<DirectoryEntry>& entries = *listing;
+    const std::string basePath = root + relative;
 
     for (const DirectoryEntry& entry : entries) {
-        // A name the code page cannot spell would lead to another file or none: it is passed over.
-        if (entry.Folder || entry.Hidden || entry.System || !entry.NameLeadsBack || !MatchesMask(entry.Name, mask))
+        // The program's own backups are never collected: a later run would rewrite what it kept.
+        if (entry.Folder || entry.System || entry.BackupMark || !MaskTakes(entry, mask))
             continue;
-        target.Add(basePath + entry.Name, DateTimeText(entry.DosDateTime), entry.Device, entry.Inode);
+        const std::string path = basePath + entry.Name;
+        if (!MayFollowLink(entry, rules)) {
+            passedOver.emplace(path, ToCodePage("未处理: 链接指向所列文件夹之外, 且不属于运行本程序的用户"));
+            continue;
+        }
+        if (!FitsSystemPathLimit(path)) {
+            passedOver.emplace(path, ToCodePage("未处理: 路径超过系统允许的长度"));
+            continue;
+        }
+        target.Add(path, DateTimeText(entry.DosDateTime), entry.Device, entry.Inode);
     }
 
     const bool deeper = depthLimit == DepthLimit::Unlimited || level < depthLimit;
@@ -43,18 +75,17 @@ bool SearchCurrentFolder(const std::string& basePath, FileCollection& target, Pr
         return false;
 
     for (const DirectoryEntry& entry : entries) {
-        if (!entry.Folder || entry.Hidden || entry.System || !entry.NameLeadsBack)
+        if (!WalkEnters(entry))
             continue;
-        const std::string subfolder = basePath + entry.Name;
         bool stopped = false;
         ++level;
         if (progress) {
-            progress->SetMessage(ShortenPathForDisplay(subfolder, kFolderMessageLength));
+            progress->SetMessage(ShortenPathForDisplay(basePath + entry.Name, kFolderMessageLength));
             stopped = progress->Cancelled();
         }
         if (!stopped)
-            stopped = SearchCurrentFolder(WithTrailingSeparator(subfolder), target, progress, mask, depthLimit,
-                                          level, listings);
+            stopped = SearchCurrentFolder(root, WithTrailingSeparator(relative + entry.Name), target, progress, mask,
+                                          depthLimit, level, listings, rules, passedOver);
         --level;
         if (stopped)
             return true;

@@ -1,5 +1,6 @@
 #include "BatchEngine.h"
 
+#include "FileQuestions.h"
 #include "LooksLikeText.h"
 #include "ModalAnswer.h"
 #include "ReplaceInBuffer.h"
@@ -19,12 +20,6 @@ namespace {
 
 constexpr std::size_t kOptionLettersLength = 255;
 
-const std::string Q = "\"";
-
-std::string Text(const char* utf8) {
-    return ToCodePage(utf8);
-}
-
 // A file needs its own size and, while a pair is applied, about as much again for the new contents;
 // anything larger than this share of the machine's memory is passed over as unreadable.
 std::uint64_t LargestReadableFile() {
@@ -38,56 +33,27 @@ std::uint64_t LargestReadableFile() {
     return largest;
 }
 
-std::string BinaryQuestion(const std::string& path) {
-    return Text("文件 ") + Q + path + Q + Text(" 看起来并不像个纯文本文件.") + Text("修改二进制文件会导致不可预测的结果.\n\n") +
-           Text("您真的要替换这个文件中的字符串吗?");
+std::string Text(const char* utf8) {
+    return ToCodePage(utf8);
 }
 
-std::string BackupFailedQuestion(const std::string& path, const char* copiedTo, const std::string& target) {
-    return Text("备份失败!\n\n文件 ") + Q + path + Q + Text(copiedTo) + Q + target + Q + ". " +
-           Text("如果文件中的更改不是所要求的 ") + Text("那就很难以恢复到以前的状态.\n\n") + Text("您真的要替换这个文件中的字符串吗?");
-}
+// The notes of the statistics rows of files a run left as they are.
+namespace LeftBecause {
+const char* const Unreadable = "无法读取, 未修改";
+const char* const Binary = "看起来并不像个纯文本文件, 未修改";
+const char* const Stopped = "批处理被停止, 未修改";
+const char* const BackupFailed = "备份失败, 未修改";
+const char* const ReadOnly = "只读文件, 未修改";
+const char* const SaveFailed = "保存失败, 批处理被停止";
+const char* const UndoFull = "撤销记录已满, 未修改";
+} // namespace LeftBecause
 
-std::string ReadOnlyQuestion(const std::string& path) {
-    return Text("文件 ") + Q + path + Q + Text(" 不能打开来写入. 文件可能被 ") + Text("标为只读, 或您没有足够的网络权限.\n\n") +
-           Text("您真的要替换这个文件中的字符串吗?");
-}
+// The note of a file written past the bound of the run's journal.
+const char* const kCannotBeUndone = "超过撤销记录的限度, 不能撤销";
 
 std::string UndoFullQuestion(const std::string& path) {
-    return Text("撤销记录已满: 文件 ") + Q + path + Q + Text(" 的原来内容不能再记入撤销记录, ") +
+    return Text("撤销记录已满: 文件 ") + "\"" + path + "\"" + Text(" 的原来内容不能再记入撤销记录, ") +
            Text("修改后将不能用 \"撤销上次运行\" 恢复.\n\n") + Text("您真的要替换这个文件中的字符串吗?");
-}
-
-std::string SaveFailureMessage(const std::string& path) {
-    return Text("发生意外错误, 在保存文件 ") + Q + path + Q + Text(". 请从备份中恢复 ") + Text("该文件.\n\n") + Text("批处理被停止.");
-}
-
-// Puts one of the four-answer questions and applies the common answers: false when the file is to be
-// left alone. Yes to all clears the ask flag; cancel also stops the run.
-bool AskToGoOn(RunServices& services, RunState& state, bool& askFlag, const std::string& question,
-               const char* yesToAllCaption, bool pumpAfter) {
-    const int answer = services.AskContinue(question, Text("在这个文件进行替换"), Text(yesToAllCaption),
-                                            Text("跳过这个文件"), Text("全部取消"));
-    if (pumpAfter)
-        services.PumpMessages();
-    switch (answer) {
-    case AnswerYes:
-        return true;
-    case AnswerYesToAll:
-        askFlag = false;
-        return true;
-    case AnswerNo:
-        return false;
-    default:
-        state.StopRequested = true;
-        return false;
-    }
-}
-
-// A prefix or suffix that holds a separator would put the copy into another folder: such a name
-// cannot be built, and the backup counts as failed.
-bool HoldsSeparator(const std::string& text) {
-    return text.find(kPathSeparator) != std::string::npos;
 }
 
 } // namespace
@@ -108,13 +74,20 @@ void BatchEngine::ProcessFile(const std::string& path) {
 
     std::string buffer;
     FileIdentity readAs;
-    if (ReadWholeFileAsIs(path, buffer, LargestReadableFile(), readAs) != ReadResult::Ok)
+    if (ReadWholeFileAsIs(path, buffer, LargestReadableFile(), readAs) != ReadResult::Ok) {
+        // One that has gone since it was listed is no concern; one that is there but cannot be read
+        // may have needed a change.
+        if (!preview_ && FileExists(path))
+            LeaveFile(path, 0, 0, LeftBecause::Unreadable);
         return;
+    }
     if (applying_ && readAs != applying_->ReadAs) {
         LeaveChangedFile(path, applying_->Events);
         return;
     }
 
+    // Why the file is left as it is, when it is.
+    const char* leftBecause = nullptr;
     bool proceed = true;
     const bool binary = !LooksLikeText(buffer);
     if (binary && state_.AskBinary) {
@@ -128,7 +101,11 @@ void BatchEngine::ProcessFile(const std::string& path) {
                 break;
             if (!SettleWrites())
                 return;
-            proceed = AskToGoOn(services_, state_, state_.AskBinary, BinaryQuestion(path), "在所有二进制文件进行替换", true);
+            proceed = AskToGoOn(services_, state_, state_.AskBinary, BinaryQuestion(path),
+                                "在所有二进制文件进行替换", true);
+            // Nobody knows whether it needed a change: the run was not let into it.
+            if (!proceed)
+                leftBecause = LeftBecause::Binary;
             break;
         default:
             break;
@@ -144,7 +121,8 @@ void BatchEngine::ProcessFile(const std::string& path) {
             const Table& strings = batch_.Strings;
             const int pairs = GridEntryCount(strings);
             for (int row = 1; row <= pairs; ++row) {
-                const std::string letters = strings.Cell(row, StringsColumn::Options).substr(0, kOptionLettersLength);
+                const std::string letters =
+                    strings.Cell(row, StringsColumn::Options).substr(0, kOptionLettersLength);
                 if (ReplaceInBuffer(buffer, strings.Cell(row, StringsColumn::Find),
                                     strings.Cell(row, StringsColumn::Replace), letters, path, occurrences,
                                     replacements, state_, services_))
@@ -158,6 +136,8 @@ void BatchEngine::ProcessFile(const std::string& path) {
             changed = false;
         }
         proceed = changed && !state_.StopRequested;
+        if (changed && state_.StopRequested)
+            leftBecause = LeftBecause::Stopped;
     }
 
     if (preview_) {
@@ -168,8 +148,11 @@ void BatchEngine::ProcessFile(const std::string& path) {
 
     if (proceed && options.Backup != BackupMode::None && !SettleWrites())
         return;
-    if (proceed)
+    if (proceed) {
         proceed = MakeBackup(path);
+        if (!proceed)
+            leftBecause = LeftBecause::BackupFailed;
+    }
 
     std::optional<FileAttributes> attributes;
     if (proceed) {
@@ -189,20 +172,24 @@ void BatchEngine::ProcessFile(const std::string& path) {
             default:
                 break;
             }
+            if (!proceed)
+                leftBecause = LeftBecause::ReadOnly;
         }
     }
 
     // Past the journal's bound a file can be rewritten only without a way back: the user is asked, and an
     // unattended run goes on and notes it in the statistics.
     RunJournal* journal = journal_;
-    std::string note;
+    const char* writtenNote = nullptr;
     if (proceed && journal && !journal->Reserve(readAs.Size)) {
         journal = nullptr;
-        note = Text("超过撤销记录的限度, 不能撤销");
+        writtenNote = kCannotBeUndone;
         if (state_.AskUndoFull && !services_.IsUnattended()) {
             if (!SettleWrites())
                 return;
             proceed = AskToGoOn(services_, state_, state_.AskUndoFull, UndoFullQuestion(path), "在所有文件进行替换", true);
+            if (!proceed)
+                leftBecause = LeftBecause::UndoFull;
         }
     }
 
@@ -216,20 +203,33 @@ void BatchEngine::ProcessFile(const std::string& path) {
                 rewrite.Attributes->Archive = true;
         }
         if (options.PreserveDateTime)
-            if (const auto dosTime = GetDosDateTime(path))
-                rewrite.ModificationTime = DosDateTimeToTime(*dosTime);
+            rewrite.ModificationTime = KeptModificationTime(path);
         rewrite.Watcher = journal;
         if (applying_)
             rewrite.Watcher = &guards_.emplace_back(readAs, journal);
-        if (!WriteNewContents(path, std::move(buffer), rewrite))
+        if (!WriteNewContents(path, std::move(buffer), rewrite, leftBecause))
             return;
     }
 
-    if (occurrences > 0)
-        AppendStatisticsRow(statistics_, {path, occurrences, replacements, proceed ? note : std::string()});
+    if (leftBecause)
+        LeaveFile(path, occurrences, replacements, leftBecause);
+    else if (occurrences > 0)
+        AppendStatisticsRow(statistics_,
+                            {path, occurrences, replacements, writtenNote ? Text(writtenNote) : std::string()});
 }
 
-bool BatchEngine::WriteNewContents(const std::string& path, std::string contents, const RewriteOptions& options) {
+void BatchEngine::LeaveFile(const std::string& path, long long occurrences, long long replacements,
+                            const char* because) {
+    const std::string note = Text(because);
+    ++state_.FilesLeft;
+    AppendStatisticsRow(statistics_, {path, occurrences, replacements, note});
+    // A failed save has said so in its own message already.
+    if (because != LeftBecause::SaveFailed)
+        services_.Report(path, note);
+}
+
+bool BatchEngine::WriteNewContents(const std::string& path, std::string contents,
+                                   const RewriteOptions& options, const char*& leftBecause) {
     if (commits_ && commits_->Accepts(contents.size())) {
         // The file's row follows at once; a failure found later keeps it and drops the rows after it.
         const int rowsWithThisFile = GridEntryCount(statistics_) + 1;
@@ -242,8 +242,9 @@ bool BatchEngine::WriteNewContents(const std::string& path, std::string contents
     if (!SettleWrites())
         return false;
     if (!RewriteFileSafely(path, contents, options)) {
-        services_.ShowInfo(SaveFailureMessage(path));
+        services_.ShowInfoAbout(path, SaveFailureMessage(path));
         state_.StopRequested = true;
+        leftBecause = LeftBecause::SaveFailed;
     }
     return true;
 }
@@ -264,57 +265,11 @@ void BatchEngine::ReportFailedWrite(const std::string& path, int statisticsRows)
         GridClear(statistics_);
     else if (statisticsRows < GridEntryCount(statistics_))
         statistics_.SetRowCount(statisticsRows + 1);
-    services_.ShowInfo(SaveFailureMessage(path));
+    // The failed file's row is the last one kept; it was counted as written.
+    if (statisticsRows > 0 && statistics_.Cell(statisticsRows, StatisticsColumn::FileName) == path) {
+        statistics_.SetCell(statisticsRows, StatisticsColumn::Note, Text(LeftBecause::SaveFailed));
+        ++state_.FilesLeft;
+    }
+    services_.ShowInfoAbout(path, SaveFailureMessage(path));
     state_.StopRequested = true;
-}
-
-bool BatchEngine::MakeBackup(const std::string& path) {
-    const BatchOptions& options = batch_.Options;
-    const std::string folder = FolderPart(path);
-    const std::string name = FileNamePart(path);
-    std::string target;
-    const char* copiedTo = nullptr;
-    bool copied = false;
-
-    switch (options.Backup) {
-    case BackupMode::None:
-        return true;
-    case BackupMode::CopyToSubfolder: {
-        std::string folderName = TrimBlanks(options.BackupFolder);
-        if (!IsValidFileName(folderName))
-            folderName = "BACKUP";
-        const std::string base = WithoutTrailingSeparator(folder + folderName);
-        std::string chosen = base;
-        for (int number = 1; FolderExists(chosen) && !state_.BackupFoldersMade.count(AsciiUpperCase(chosen));
-             ++number) {
-            // Backup folders of earlier runs are passed over, but not the leftovers of a copy cut short.
-            CleanFolderOnce(WithTrailingSeparator(chosen));
-            chosen = base + ZeroPad(number, 3);
-        }
-        CreateFolderWithParents(chosen);
-        state_.BackupFoldersMade.insert(AsciiUpperCase(chosen));
-        CleanFolderOnce(WithTrailingSeparator(chosen));
-        target = chosen;
-        copiedTo = " 不能被复制到文件夹 ";
-        copied = CopyFileNoOverwrite(path, WithTrailingSeparator(chosen) + name);
-        break;
-    }
-    case BackupMode::CopyWithNewName: {
-        const std::string prefix = TrimBlanks(options.BackupPrefix);
-        const std::string suffix = TrimBlanks(options.BackupSuffix);
-        const std::string base = folder + prefix + name + suffix;
-        std::string chosen = base;
-        for (int number = 1; FileExists(chosen); ++number)
-            chosen = base + ZeroPad(number, 3);
-        target = chosen;
-        copiedTo = " 不能被复制到 ";
-        copied = !HoldsSeparator(prefix) && !HoldsSeparator(suffix) && CopyFileNoOverwrite(path, chosen);
-        break;
-    }
-    }
-
-    if (copied || !state_.AskBackupFailure)
-        return true;
-    return AskToGoOn(services_, state_, state_.AskBackupFailure, BackupFailedQuestion(path, copiedTo, target),
-                     "在所有文件进行替换", true);
 }

@@ -35,6 +35,18 @@ public:
     virtual void ShowPage(int page) = 0;
 
     virtual void ShowInfo(const std::string& text) = 0;
+    // A message about one file or folder (subject; empty when it is about the whole batch). Windows show
+    // it as ShowInfo does, since the text names the subject too; a console starts its line with it.
+    virtual void ShowInfoAbout(const std::string& subject, const std::string& text) {
+        (void)subject;
+        ShowInfo(text);
+    }
+    // What an unattended run tells whoever started it and no window shows: why it did not run, and each
+    // file it left as it is (the note of the file's statistics row). Nobody is told by default.
+    virtual void Report(const std::string& subject, const std::string& text) {
+        (void)subject;
+        (void)text;
+    }
     virtual void PumpMessages() = 0;
 
     // Opens a progress window (ProgressOption bits) with its caption shown.

@@ -12,12 +12,15 @@ struct RunState {
     bool AskEachReplace = true;
     // A file past the bound of the run's journal for undo is still to be asked about.
     bool AskUndoFull = true;
-    // Upper-cased paths of the backup folders chosen in this run.
+    // The exact paths of the backup folders chosen in this run (two folders that differ only in letter
+    // case are two folders).
     std::set<std::string> BackupFoldersMade;
     // Files that needed a change and were left as they are (a question's answer or rule, a failed backup
     // or save, a file changed by someone else, a stop): each also has a statistics row with a note.
     // A run that leaves any has not done all it was asked to, and says so in its exit code.
     int FilesLeft = 0;
+    // Files of the file list that the run went through.
+    int FilesSearched = 0;
 
     void Reset(bool promptEachReplace) {
         *this = RunState();

@@ -1,5 +1,7 @@
 #include "CarryOverMetadata.h"
 
+#include "BackupMarks.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -75,6 +77,9 @@ bool CarryOverMetadata(int fd, const CarryOver& what) {
     }
 
     if (what.Archive && !SetArchiveAttribute(fd, *what.Archive))
+        return false;
+    // Before the mode, which may take the owner's write permission that a user attribute needs.
+    if (what.MarkAsBackup && !SetBackupMark(fd) && !MeansNoUserAttributes(errno))
         return false;
 
     mode_t mode = what.Mode & 07777;

@@ -15,6 +15,7 @@ struct CarryOver {
     mode_t Mode = 0;               // the permission bits wanted (07777)
     std::optional<bool> Archive;   // the archive attribute wanted; otherwise the original's
     bool ForBackup = false;        // a copy: never privileged, best effort for what only the original needs
+    bool MarkAsBackup = false;     // a backup copy of ours: given the backup mark where the file system can
 };
 
 bool CarryOverMetadata(int fd, const CarryOver& what);

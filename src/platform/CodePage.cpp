@@ -1,78 +1,73 @@
 #include "CodePage.h"
 
-#include <algorithm>
+#include "DiskNameEscape.h"
+
 #include <cerrno>
 #include <iconv.h>
 
 namespace {
 
-// Windows' "GB2312" is code page 936; its iconv name covers GB2312 and the extensions Windows writes.
-constexpr const char* kCodePageName = "CP936";
-
-enum class OnBadInput { Substitute, Fail };
+constexpr const char* kCodePageName = "GB18030";
+// Code page 936 gave the euro sign the single byte 0x80, which GB18030 leaves unassigned: texts and
+// files of the old rules hold it, so it keeps that meaning both ways.
+constexpr std::string_view kEuroUtf8 = "\xE2\x82\xAC";
+constexpr char kEuroCodePage = '\x80';
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 class Converter {
 public:
     Converter(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
     ~Converter() {
-        if (handle_ != reinterpret_cast<iconv_t>(-1))
+        if (Usable())
             iconv_close(handle_);
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    // Converts the whole input; a sequence that cannot be converted is replaced or ends the conversion.
-    std::optional<std::string> Convert(std::string_view input, OnBadInput onBad, std::string_view replacement,
-                                       size_t badInputWidth) {
-        std::string output;
-        if (handle_ == reinterpret_cast<iconv_t>(-1))
-            return onBad == OnBadInput::Fail ? std::nullopt : std::optional<std::string>(std::string(input));
+    // Appends the conversion of the input up to the first sequence that cannot be converted (not valid,
+    // not representable, or cut short at the end) and gives how many input bytes were converted.
+    std::size_t ConvertUntilBad(std::string_view input, std::string& output) {
+        if (input.empty())
+            return 0;
+        if (!Usable())
+            return 0;
         iconv(handle_, nullptr, nullptr, nullptr, nullptr);
-        output.resize(input.size() * 2 + 16);
+        const std::size_t start = output.size();
+        output.resize(start + input.size() * 2 + 16);
         char* in = const_cast<char*>(input.data());
-        size_t inLeft = input.size();
-        size_t used = 0;
-        while (inLeft > 0) {
+        std::size_t inLeft = input.size();
+        std::size_t used = start;
+        for (;;) {
             char* out = output.data() + used;
-            size_t outLeft = output.size() - used;
-            const size_t result = iconv(handle_, &in, &inLeft, &out, &outLeft);
+            std::size_t outLeft = output.size() - used;
+            const std::size_t result = iconv(handle_, &in, &inLeft, &out, &outLeft);
             used = output.size() - outLeft;
-            if (result != static_cast<size_t>(-1))
-                break;
-            if (errno == E2BIG) {
+            if (result == static_cast<std::size_t>(-1) && errno == E2BIG) {
                 output.resize(output.size() * 2);
                 continue;
             }
-            // EILSEQ (not representable or not valid) or EINVAL (cut short at the end).
-            if (onBad == OnBadInput::Fail)
-                return std::nullopt;
-            output.replace(used, std::string::npos, replacement);
-            used += replacement.size();
-            output.resize(std::max(output.size(), used + inLeft * 2 + 16));
-            size_t skip = std::min(inLeft, SequenceLength(in, inLeft, badInputWidth));
-            in += skip;
-            inLeft -= skip;
+            break;
         }
         output.resize(used);
-        return output;
+        return input.size() - inLeft;
     }
 
 private:
-    // How many bytes one bad character occupies: a whole UTF-8 sequence, or one code-page byte.
-    static size_t SequenceLength(const char* at, size_t left, size_t badInputWidth) {
-        if (badInputWidth != 0)
-            return badInputWidth;
-        const auto lead = static_cast<unsigned char>(at[0]);
-        size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        // Stop early at a byte that is not a continuation, so a broken sequence costs one character.
-        for (size_t k = 1; k < length; ++k)
-            if (k >= left || (static_cast<unsigned char>(at[k]) & 0xC0) != 0x80)
-                return k;
-        return length;
-    }
+    bool Usable() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
 
     iconv_t handle_;
 };
+
+// One pair of converters per thread: folders are listed on several at once.
+Converter& Utf8ToCodePage() {
+    thread_local Converter converter(kCodePageName, "UTF-8");
+    return converter;
+}
+
+Converter& CodePageToUtf8() {
+    thread_local Converter converter("UTF-8", kCodePageName);
+    return converter;
+}
 
 bool IsAscii(std::string_view text) {
     for (char c : text)
@@ -81,25 +76,161 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
+// The length of the valid UTF-8 character at the start (no overlong form, no surrogate, nothing beyond
+// U+10FFFF), or 0 when none stands there.
+std::size_t ValidUtf8Length(std::string_view text) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length;
+    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high)
+        return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if ((byte(k) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
+// How many bytes a character that cannot be converted takes, as the text's own lead byte says: a broken
+// sequence stops early at a byte that does not continue it, so that it costs one character.
+std::size_t LooseUtf8Length(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    for (std::size_t k = 1; k < length; ++k)
+        if (k >= text.size() || (static_cast<unsigned char>(text[k]) & 0xC0) != 0x80)
+            return k;
+    return length;
+}
+
+// UTF-8 to the code page. `onBad` is given the text from a character that cannot be converted on; it
+// appends what stands for it and gives how many bytes it stood for, or 0 to give up.
+template <typename OnBad>
+std::optional<std::string> FromUtf8(std::string_view utf8, OnBad onBad) {
+    std::string output;
+    output.reserve(utf8.size());
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        const std::size_t euro = utf8.find(kEuroUtf8, at);
+        const std::size_t runEnd = euro == std::string_view::npos ? utf8.size() : euro;
+        at += Utf8ToCodePage().ConvertUntilBad(utf8.substr(at, runEnd - at), output);
+        if (at < runEnd) {
+            const std::size_t skipped = onBad(utf8.substr(at), output);
+            if (skipped == 0)
+                return std::nullopt;
+            at += skipped;
+        } else if (at == euro) {
+            output += kEuroCodePage;
+            at += kEuroUtf8.size();
+        }
+    }
+    return output;
+}
+
+// The code page to UTF-8. `onEscape` is given the disk byte of an escape, `onInvalid` a byte that starts
+// no valid character; each appends what stands for it.
+template <typename OnEscape, typename OnInvalid>
+std::string FromCodePage(std::string_view codePage, OnEscape onEscape, OnInvalid onInvalid) {
+    std::string output;
+    output.reserve(codePage.size() * 3 / 2);
+    std::size_t at = 0;
+    while (at < codePage.size()) {
+        at += CodePageToUtf8().ConvertUntilBad(codePage.substr(at), output);
+        if (at == codePage.size())
+            break;
+        const std::string_view rest = codePage.substr(at);
+        if (rest.front() == kEuroCodePage) {
+            output += kEuroUtf8;
+            at += 1;
+        } else if (const auto diskByte = EscapedDiskByte(rest)) {
+            onEscape(*diskByte, output);
+            at += kEscapeLength;
+        } else {
+            onInvalid(static_cast<unsigned char>(rest.front()), output);
+            at += 1;
+        }
+    }
+    return output;
+}
+
 } // namespace
 
 std::string ToCodePage(std::string_view utf8) {
     if (IsAscii(utf8))
         return std::string(utf8);
-    Converter converter(kCodePageName, "UTF-8");
-    return *converter.Convert(utf8, OnBadInput::Substitute, "?", 0);
+    return *FromUtf8(utf8, [](std::string_view bad, std::string& output) {
+        output += '?';
+        return LooseUtf8Length(bad);
+    });
 }
 
 std::optional<std::string> ToCodePageExact(std::string_view utf8) {
     if (IsAscii(utf8))
         return std::string(utf8);
-    Converter converter(kCodePageName, "UTF-8");
-    return converter.Convert(utf8, OnBadInput::Fail, "", 0);
+    return FromUtf8(utf8, [](std::string_view, std::string&) { return std::size_t{0}; });
 }
 
 std::string ToUtf8(std::string_view codePage) {
     if (IsAscii(codePage))
         return std::string(codePage);
-    Converter converter("UTF-8", kCodePageName);
-    return *converter.Convert(codePage, OnBadInput::Substitute, "\xEF\xBF\xBD", 1);
+    return FromCodePage(
+        codePage, [](unsigned char, std::string& output) { output += '?'; },
+        [](unsigned char, std::string& output) { output += kReplacementCharacter; });
+}
+
+std::string DiskNameToCodePage(std::string_view diskName) {
+    if (IsAscii(diskName))
+        return std::string(diskName);
+    std::string output;
+    output.reserve(diskName.size() + 8);
+    std::size_t at = 0;
+    while (at < diskName.size()) {
+        // Only valid UTF-8 goes to the converter, in runs; every other byte is escaped on its own.
+        std::size_t runEnd = at;
+        while (runEnd < diskName.size()) {
+            const std::size_t length = ValidUtf8Length(diskName.substr(runEnd));
+            if (length == 0)
+                break;
+            runEnd += length;
+        }
+        if (runEnd > at) {
+            output += *FromUtf8(diskName.substr(at, runEnd - at), [](std::string_view bad, std::string& escaped) {
+                // A valid character the code page cannot hold: its bytes, each escaped.
+                const std::size_t length = ValidUtf8Length(bad);
+                for (std::size_t k = 0; k < length; ++k)
+                    escaped += EscapeDiskByte(static_cast<unsigned char>(bad[k]));
+                return length;
+            });
+            at = runEnd;
+        } else {
+            output += EscapeDiskByte(static_cast<unsigned char>(diskName[at]));
+            ++at;
+        }
+    }
+    return output;
+}
+
+std::string CodePageToDiskName(std::string_view codePage) {
+    if (IsAscii(codePage))
+        return std::string(codePage);
+    const auto asItStands = [](unsigned char byte, std::string& output) { output += static_cast<char>(byte); };
+    return FromCodePage(codePage, asItStands, asItStands);
 }

@@ -1,5 +1,6 @@
 #include "FileSystem.h"
 
+#include "BackupMarks.h"
 #include "CarryOverMetadata.h"
 #include "ExtendedAttributes.h"
 #include "FileDescriptor.h"
@@ -10,11 +11,12 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 // The copy is made under a temporary name and put under its own only when complete and flushed, so a
 // backup is either whole or absent, whenever the program is stopped.
-bool CopyFileNoOverwrite(const std::string& from, const std::string& to) {
+bool CopyFileNoOverwrite(const std::string& from, const std::string& to, bool markAsBackup) {
     const std::string target = NativePath(to);
     struct stat exists {};
     if (::lstat(target.c_str(), &exists) == 0) {
@@ -44,9 +46,11 @@ bool CopyFileNoOverwrite(const std::string& from, const std::string& to) {
     carry.Attributes = &*attributes;
     carry.Mode = original.st_mode & 07777;
     carry.ForBackup = true;
+    carry.MarkAsBackup = markAsBackup;
     const struct timespec times[2] = {original.st_atim, original.st_mtim};
     bool ok = CopyWholeFile(source.Get(), fd, copied) && copied == original.st_size && CarryOverMetadata(fd, carry) &&
               ::futimens(fd, times) == 0 && FlushToDisk(fd);
+    const bool marked = !markAsBackup || ::fgetxattr(fd, kBackupMarkName, nullptr, 0) >= 0;
     ok = copy->Fd.Close() && ok;
     ok = ok && RenameWithoutReplacing(folder.Get(), copy->Name, name);
     if (!ok) {
@@ -62,5 +66,9 @@ bool CopyFileNoOverwrite(const std::string& from, const std::string& to) {
         errno = error;
         return false;
     }
+    // Without user attributes the copy is known by its identity, taken now that its name is final.
+    struct stat made {};
+    if (!marked && ::fstatat(folder.Get(), name.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0)
+        RecordBackup(made, target);
     return true;
 }

@@ -37,6 +37,11 @@ std::uint32_t DosDateTimeFromTimeClamped(std::time_t time) {
     return *Pack(time, true);
 }
 
+bool IsDaylightSavingTime(std::time_t time) {
+    struct tm local {};
+    return ::localtime_r(&time, &local) && local.tm_isdst > 0;
+}
+
 std::optional<std::uint32_t> GetDosDateTime(const std::string& path) {
     struct stat status {};
     if (::stat(NativePath(path).c_str(), &status) != 0)
@@ -44,7 +49,7 @@ std::optional<std::uint32_t> GetDosDateTime(const std::string& path) {
     return DosDateTimeFromTime(status.st_mtim.tv_sec);
 }
 
-std::time_t DosDateTimeToTime(std::uint32_t dosDateTime) {
+std::time_t DosDateTimeToTime(std::uint32_t dosDateTime, std::optional<bool> daylightSaving) {
     const std::uint32_t date = dosDateTime >> 16;
     const std::uint32_t timeOfDay = dosDateTime & 0xFFFF;
     struct tm local {};
@@ -54,6 +59,22 @@ std::time_t DosDateTimeToTime(std::uint32_t dosDateTime) {
     local.tm_hour = static_cast<int>(timeOfDay >> 11);
     local.tm_min = static_cast<int>((timeOfDay >> 5) & 0x3F);
     local.tm_sec = static_cast<int>(timeOfDay & 0x1F) * 2;
-    local.tm_isdst = -1;
-    return ::mktime(&local);
+    local.tm_isdst = daylightSaving ? (*daylightSaving ? 1 : 0) : -1;
+    const std::time_t time = ::mktime(&local);
+    // A flag that does not fit the date (the clocks changed at another time there) is the system's to give.
+    if (daylightSaving && IsDaylightSavingTime(time) != *daylightSaving) {
+        return DosDateTimeToTime(dosDateTime, std::nullopt);
+    }
+    return time;
+}
+
+std::optional<std::time_t> KeptModificationTime(const std::string& path) {
+    struct stat status {};
+    if (::stat(NativePath(path).c_str(), &status) != 0)
+        return std::nullopt;
+    const std::time_t time = status.st_mtim.tv_sec;
+    const auto dos = DosDateTimeFromTime(time);
+    if (!dos)
+        return time;
+    return DosDateTimeToTime(*dos, IsDaylightSavingTime(time));
 }

@@ -9,3 +9,6 @@
 std::optional<std::uint32_t> DosDateTimeFromTime(std::time_t time);
 // The same, with times outside those years held at the first or last DOS date-time.
 std::uint32_t DosDateTimeFromTimeClamped(std::time_t time);
+// Whether the local time of that moment is daylight-saving time: the DOS date-time cannot tell the two
+// readings of the hour repeated when the clocks go back.
+bool IsDaylightSavingTime(std::time_t time);

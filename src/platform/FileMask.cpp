@@ -1,15 +1,11 @@
 #include "FileSystem.h"
 
+#include "common/CodePageCharacter.h"
+
 namespace {
 
-// A character of the code page: a lead byte 0x81..0xFE with a trail byte 0x40..0xFE (not 0x7F) is
-// one double-byte character; anything else is one byte. "*" and "?" are never trail bytes.
 size_t CharacterLength(std::string_view text, size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x81 || lead > 0xFE || at + 1 >= text.size())
-        return 1;
-    const auto trail = static_cast<unsigned char>(text[at + 1]);
-    return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
+    return CodePageCharacterLength(text, at);
 }
 
 char FoldAscii(char c) {
@@ -17,7 +13,7 @@ char FoldAscii(char c) {
 }
 
 // Letter case is folded for single-byte ASCII letters only: a trail byte that looks like a letter is
-// part of a double-byte character and compared exactly.
+// part of a longer character and compared exactly.
 bool SameCharacter(std::string_view name, size_t at, size_t length, std::string_view mask, size_t maskAt,
                    size_t maskLength) {
     if (length != maskLength)

@@ -35,14 +35,24 @@ bool CreateFolderWithParents(const std::string& path);
 // Copies a regular file's contents, owner (where permitted), extended attributes, mode and times; fails
 // when the target exists (a dangling link included). The copy is made under a temporary name and given
 // its name only when complete and flushed, so it is whole or absent. A copy never carries a setuid or
-// setgid bit or a capability: an old version of a program must not keep privileges.
-bool CopyFileNoOverwrite(const std::string& from, const std::string& to);
+// setgid bit or a capability: an old version of a program must not keep privileges. A backup copy is
+// marked as the program's own (see BackupMarks.h), so that no later run collects it.
+bool CopyFileNoOverwrite(const std::string& from, const std::string& to, bool markAsBackup = false);
+// Creates a backup folder (its parents as needed) and marks it as the program's own; true when the folder
+// is there afterwards. A folder that was there before is used but not marked: it is the user's.
+bool CreateBackupFolder(const std::string& path);
 
 // The last-write time at two-second resolution (rounded down), local time, packed as a DOS date (high
 // word) and time; nothing when the file is missing or its time lies outside 1980 to 2107.
 std::optional<std::uint32_t> GetDosDateTime(const std::string& path);
-// The seconds since the epoch that a DOS date-time stands for, in local time.
-std::time_t DosDateTimeToTime(std::uint32_t dosDateTime);
+// The seconds since the epoch that a DOS date-time stands for, in local time; in the hour repeated when
+// the clocks go back, the daylight-saving flag tells which of the two is meant (without it, the system
+// chooses).
+std::time_t DosDateTimeToTime(std::uint32_t dosDateTime, std::optional<bool> daylightSaving = std::nullopt);
+// The last-write time that a rewrite keeping the date gives back: the DOS date-time (two-second
+// resolution, local time) with its daylight-saving flag kept through the round trip; a time that a DOS
+// date cannot hold (before 1980, after 2107) is kept as it is, to the second. Nothing when missing.
+std::optional<std::time_t> KeptModificationTime(const std::string& path);
 
 enum class ReadResult { Ok, Failed, TooLarge };
 // Reads a regular file (through links) whole into one buffer of its size. Devices, FIFOs, sockets and
@@ -81,13 +91,18 @@ bool RewriteFileSafely(const std::string& path, std::string_view contents, const
 bool WriteFileReplacing(const std::string& path, std::string_view contents);
 
 struct DirectoryEntry {
-    std::string Name; // code page
+    std::string Name; // code page, lossless (see NameFromDisk)
     bool Folder = false;   // a real folder (a link to a folder counts as neither folder nor file)
     bool Hidden = false;
     bool System = false;   // FIFO, socket, device, a link to a folder or a dangling link
-    // False when the name on disk holds characters the code page cannot hold: Name then has "?" in their
-    // place and does not lead back to this entry (it may even name another file).
-    bool NameLeadsBack = true;
+    // One of the program's own backup copies or folders (see BackupMarks.h): never collected.
+    bool BackupMark = false;
+    // A link to a file, listed as that file: the owner of the link itself and, for a link that is not
+    // the running user's, the absolute path (code page) of the file it points to.
+    bool Link = false;
+    std::uint32_t LinkOwner = 0;
+    std::string LinkTarget;
+    std::int64_t ModificationTime = 0; // seconds since the epoch
     std::uint32_t DosDateTime = 0; // held at 1980-01-01 00:00 or 2107-12-31 23:59:58 outside those years
     // Of the file itself; for a link to a file, of the file it points to (the same file found twice).
     std::uint64_t Device = 0;
@@ -101,10 +116,19 @@ bool ListFolder(const std::string& folder, std::vector<DirectoryEntry>& entries)
 // which are never looked at; folders, links and special files are all listed.
 bool ListFolderForMasks(const std::string& folder, const std::vector<std::string>& masks,
                         std::vector<DirectoryEntry>& entries);
+// As ListFolderForMasks, for the folder `relative` ("" or a path ending in the separator) below the
+// folder `root` (absolute, as CanonicalFolderPath gives it), reached from the root's descriptor without
+// following any link: a subfolder swapped for a link is not listed, and depth is not limited by the
+// length the system takes for a path.
+bool ListFolderBeneath(const std::string& root, const std::string& relative, const std::vector<std::string>& masks,
+                       std::vector<DirectoryEntry>& entries);
+// Whether the system's calls take the path as it stands (shorter than PATH_MAX on disk).
+bool FitsSystemPathLimit(const std::string& path);
 
-// "*" any run of characters, "?" any one character (a double-byte character of the code page counts as
-// one), letter case ignored for ASCII letters. As the system's directory search does, a final ".*" also
-// matches where no dot follows: "*.*" matches every name. Time grows with the product of the lengths.
+// "*" any run of characters, "?" any one character (a two- or four-byte character of the code page, and
+// an escaped name byte, count as one), letter case ignored for ASCII letters. As the system's directory
+// search does, a final ".*" also matches where no dot follows: "*.*" matches every name. Time grows with
+// the product of the lengths.
 bool MatchesMask(std::string_view name, std::string_view mask);
 
 // The absolute form of a folder path as the system reports it for a current directory

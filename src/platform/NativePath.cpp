@@ -3,16 +3,11 @@
 #include "CodePage.h"
 
 std::string NativePath(std::string_view codePagePath) {
-    return ToUtf8(codePagePath);
+    return CodePageToDiskName(codePagePath);
 }
 
 std::string NameFromDisk(std::string_view diskName) {
-    return ToCodePage(diskName);
-}
-
-bool NameLeadsBack(std::string_view diskName) {
-    const auto exact = ToCodePageExact(diskName);
-    return exact && ToUtf8(*exact) == diskName;
+    return DiskNameToCodePage(diskName);
 }
 
 std::string_view LastPathPart(std::string_view path) {

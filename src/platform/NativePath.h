@@ -8,11 +8,8 @@
 
 std::string NativePath(std::string_view codePagePath);
 
-// A name on disk in the code page; characters the code page cannot hold become "?".
+// A name on disk in the code page, losslessly: NativePath gives back the very bytes (see DiskNameEscape.h).
 std::string NameFromDisk(std::string_view diskName);
-
-// Whether the code-page form of a name on disk leads back to the same name (no "?" stood in).
-bool NameLeadsBack(std::string_view diskName);
 
 // The last part of a path and the folder before it ("." for a bare name), split at the last "/".
 std::string_view LastPathPart(std::string_view path);

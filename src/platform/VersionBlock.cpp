@@ -1,6 +1,6 @@
 #include "VersionBlock.h"
 
-#include "platform/CodePage.h"
+#include "platform/NativePath.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -34,7 +34,7 @@ class ReadOnlyFile {
 public:
     explicit ReadOnlyFile(const std::string& codePagePath)
         // Non-blocking, so that opening a FIFO cannot hang; only regular files are read.
-        : descriptor_(open(ToUtf8(codePagePath).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {}
+        : descriptor_(open(NativePath(codePagePath).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {}
     ~ReadOnlyFile() {
         if (descriptor_ >= 0)
             close(descriptor_);

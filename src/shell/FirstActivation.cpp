@@ -1,11 +1,14 @@
 #include "Main.h"
 
+#include "batch/CommandRequest.h"
 #include "guidance/StickyMessage.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+
+#include <algorithm>
 
 // Runs once per process, also when the window is activated again while it is still under way (a box
 // closing during the command-line run activates the main window anew).
@@ -22,12 +25,20 @@ void TSorvaneFrm::FormActivate() {
         if (FileExists(definition))
             OpenDefinitionFile(definition);
         else
-            ShowInfo(ToCodePage("文件 \"") + definition + ToCodePage("\" (命令行中所指定的)并不存在."));
+            ShowInfoAbout(definition,
+                          ToCodePage("文件 \"") + definition + ToCodePage("\" (命令行中所指定的)并不存在."));
+    }
+    // The run asked for cannot happen; the window stays, but the exit code says so.
+    if (DefinitionFileName.empty() && IsUnattended()) {
+        engine_.SetExitCode(1);
+        if (definition.empty())
+            Report("sorvane", BatchOfOldSwitches(commandLine_).Error);
     }
 
     if (!DefinitionFileName.empty() && commandLine_.HasSwitch("-r")) {
         // A dry run shows what the run would do, on the terminal, and writes nothing.
-        if (commandLine_.HasSwitch("--dry-run")) {
+        const auto& arguments = commandLine_.Arguments();
+        if (std::find(arguments.begin(), arguments.end(), "--dry-run") != arguments.end()) {
             DryRunToTerminal();
         } else {
             FindAndReplaceMnuClick();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CommandLine.h"
 #include "Thermo.h"
 #include "batch/BatchDefinition.h"
+#include "batch/CommandLine.h"
 #include "engine/BatchEngine.h"
 #include "engine/RunServices.h"
 
@@ -152,13 +152,17 @@ public:
     bool IsUnattended() const override;
     int ConfirmReplacement(const std::string& context, std::size_t offset, std::size_t length,
                            const std::string& replaceText, const std::string& fileName) override;
-    int AskContinue(const std::string& question, const std::string& yesCaption, const std::string& yesToAllCaption,
-                    const std::string& noCaption, const std::string& cancelCaption) override;
+    int AskContinue(const std::string& question, const std::string& yesCaption,
+                    const std::string& yesToAllCaption, const std::string& noCaption,
+                    const std::string& cancelCaption) override;
     bool ReviewFileList(bool collectionStopped) override;
     void ShowStatistics() override;
     void GoToStep(int step) override;
     void HideWizard() override;
     void ShowInfo(const std::string& text) override;
+    // Unattended, also written to standard error for whoever started the run.
+    void ShowInfoAbout(const std::string& subject, const std::string& text) override;
+    void Report(const std::string& subject, const std::string& text) override;
     void PumpMessages() override;
     std::unique_ptr<ProgressWindow> OpenProgressWindow(int options, const std::string& caption) override;
     std::string ApplicationTitle() const override { return applicationTitle_; }

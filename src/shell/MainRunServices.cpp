@@ -1,9 +1,10 @@
 #include "Main.h"
 
 #include "MessagePump.h"
-#include "StandardBoxes.h"
 #include "Preview.h"
+#include "StandardBoxes.h"
 #include "Thermo.h"
+#include "engine/ConsoleRunServices.h"
 #include "engine/DryRun.h"
 #include "engine/UndoReport.h"
 #include "platform/CodePage.h"
@@ -12,6 +13,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+
+#include <iostream>
 
 // Keeps the commands that would change the batch or start another run away while a run is under way,
 // on every way out of it.
@@ -114,6 +117,16 @@ bool TSorvaneFrm::IsUnattended() const {
 
 void TSorvaneFrm::ShowInfo(const std::string& text) {
     ShowPlainMessage(boxes_, DialogParent(), applicationTitle_, text);
+}
+
+void TSorvaneFrm::ShowInfoAbout(const std::string& subject, const std::string& text) {
+    Report(subject, text);
+    ShowInfo(text);
+}
+
+void TSorvaneFrm::Report(const std::string& subject, const std::string& text) {
+    if (IsUnattended())
+        std::cerr << ConsoleLine(subject.empty() ? DefinitionFileName : subject, text) << std::flush;
 }
 
 void TSorvaneFrm::PumpMessages() {

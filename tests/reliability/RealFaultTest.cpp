@@ -47,9 +47,17 @@ const FaultCase kFaultCases[] = {
     {"FullTmpfsDuringBackup", Fault::FullTmpfs, true, {kLarge, kSmall}, 0, Shown::BackupQuestion},
     {"ReadOnlyBindMountRewrite", Fault::ReadOnlyBindMount, false, {kSmall, kSmall}, 0, Shown::SaveFailure},
     {"ReadOnlyBindMountBackup", Fault::ReadOnlyBindMount, true, {kSmall, kSmall}, 0, Shown::BackupQuestion},
-    {"FolderTheUserCannotWriteRewrite", Fault::FolderTheUserCannotWrite, false, {kSmall, kSmall}, 0,
+    {"FolderTheUserCannotWriteRewrite",
+     Fault::FolderTheUserCannotWrite,
+     false,
+     {kSmall, kSmall},
+     0,
      Shown::SaveFailure},
-    {"FolderTheUserCannotWriteBackup", Fault::FolderTheUserCannotWrite, true, {kSmall, kSmall}, 0,
+    {"FolderTheUserCannotWriteBackup",
+     Fault::FolderTheUserCannotWrite,
+     true,
+     {kSmall, kSmall},
+     0,
      Shown::BackupQuestion},
     {"ImmutableFile", Fault::ImmutableFile, true, {kSmall, kSmall}, 0, Shown::SaveFailure},
 };
@@ -112,7 +120,8 @@ TEST_P(RealFaults, GiveTheMessageAndLoseNothing) {
         before.push_back(ReadFileState(entry.Contents));
     const ProcessOutcome outcome = RunProcess(command);
     ASSERT_TRUE(outcome.Exited) << outcome.Errors;
-    EXPECT_EQ(outcome.ExitCode, 0);
+    // The run stopped at the failing file (a failed save, or the backup question's cancel).
+    EXPECT_EQ(outcome.ExitCode, 2);
 
     const RunMessages messages = ReadRunMessages(outcome.Errors);
     const std::string& failing = entries[c.FailingFile].Listed;
@@ -136,7 +145,8 @@ TEST_P(RealFaults, GiveTheMessageAndLoseNothing) {
         EXPECT_EQ(MetadataDifferences(before[i], after), std::vector<std::string>{}) << entries[i].Listed;
     }
     if (c.Backups && c.Message == Shown::SaveFailure) {
-        const std::string backup = fixture.DataFolder() + "/BACKUP/" + std::filesystem::path(failing).filename().string();
+        const std::string backup =
+            fixture.DataFolder() + "/BACKUP/" + std::filesystem::path(failing).filename().string();
         EXPECT_EQ(ReadBytes(backup), entries[c.FailingFile].Old);
     }
     EXPECT_EQ(LeftoversBelow(fixture.Root()), std::vector<std::string>{});

@@ -1,8 +1,13 @@
 #include "EngineFixture.h"
 
 #include "platform/CodePage.h"
+#include "platform/NativePath.h"
 
 #include <filesystem>
+#include <set>
+#include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,17 +106,143 @@ TEST_F(CollectFilesTest, NamesThatDifferOnlyInCaseAreTwoFiles) {
     EXPECT_EQ(ListedPaths(), Under({"Top.txt", "top.txt"}));
 }
 
-TEST_F(CollectFilesTest, NamesTheCodePageCannotSpellArePassedOver) {
-    // "a?" would otherwise stand for both files, and the one named "a?" would be processed twice.
-    WriteFile(root + "/a\xF0\x9F\x98\x80", "smile");
-    WriteFile(root + "/a?", "question");
-    WriteFile(root + "/\xE6\x89\x80\xE6\x9C\x89.txt", "all");
+TEST_F(CollectFilesTest, EveryNameIsReachedAndNoOtherFileStandsInForIt) {
+    // Names the old code page could not spell, and look-alikes that a "?" in their place would reach.
+    const char* names[] = {"a\xF0\x9F\x98\x80", "a?", "한국어.txt", "\xC4\xE3\xBA\xC3.txt", "????.txt", "所有.txt"};
+    for (const char* name : names)
+        WriteFile(root + "/" + name, name);
+    fs::create_directory(root + "/\xE9-real");
+    fs::create_directory(root + "/?-real");
+    WriteFile(root + "/\xE9-real/inside.txt", "real");
+    WriteFile(root + "/?-real/inside.txt", "look-alike");
+    fs::create_directory_symlink(root + "/\xE9-real", root + "/link");
     AddFolder(root, ToCodePage("无"));
+    AddFolder(root + "/link", ToCodePage("无"));
     AddMask("*");
     ASSERT_TRUE(engine.CollectFiles(false));
-    // Code-page bytes sort after the ASCII letters.
-    EXPECT_EQ(ListedPaths(), (std::vector<std::string>{root + "/a?", root + "/top.txt",
-                                                       root + "/" + ToCodePage("所有.txt")}));
+    std::multiset<std::string> reached;
+    for (const std::string& path : ListedPaths())
+        reached.insert(ReadFile(NativePath(path)));
+    EXPECT_EQ(reached, (std::multiset<std::string>{"a\xF0\x9F\x98\x80", "a?", "한국어.txt", "\xC4\xE3\xBA\xC3.txt",
+                                                  "????.txt", "所有.txt", "t", "real"}));
+    // A window shows what the code page cannot hold as "?".
+    EXPECT_EQ(ToUtf8(engine.FileList().Cell(1, FileListColumn::Path)), ToUtf8(root) + "/????.txt");
+}
+
+struct DotMaskCase {
+    const char* name;
+    const char* mask;
+    std::vector<const char*> expected;
+};
+
+class DotMaskTest : public CollectFilesTest, public ::testing::WithParamInterface<DotMaskCase> {};
+
+TEST_P(DotMaskTest, OnlyAMaskBeginningWithADotTakesHiddenNamesAndHiddenFoldersStayUnentered) {
+    for (const char* name : {".htaccess", ".env", ".env.local", "a.env", "sub/.htaccess", ".git/.htaccess", ".git/x.env"})
+        WriteFile(root + "/" + name, "x");
+    AddFolderAll(root);
+    AddMask(GetParam().mask);
+    engine.CollectFiles(false);
+    std::vector<std::string> expected;
+    for (const char* name : GetParam().expected)
+        expected.push_back(root + "/" + name);
+    EXPECT_EQ(ListedPaths(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, DotMaskTest,
+    ::testing::Values(DotMaskCase{"DotFileByName", ".htaccess", {".htaccess", "sub/.htaccess"}},
+                      DotMaskCase{"DotFileWithWildcard", ".env*", {".env", ".env.local"}},
+                      DotMaskCase{"WildcardLeavesHiddenOut", "*env*", {"a.env"}},
+                      DotMaskCase{"QuestionMarkNeverStandsForTheDot", "?env", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CollectFilesTest, LinksOfOtherUsersAreFollowedOnlyIntoListedFolders) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs to give a link to another user";
+    TemporaryFolder outside;
+    const std::string elsewhere = fs::canonical(outside.Path()).string() + "/secret.txt";
+    WriteFile(elsewhere, "s");
+    struct Link {
+        const char* name;
+        std::string target;
+        bool theirs;
+    };
+    const Link links[] = {{"theirs-out.txt", elsewhere, true},
+                          {"theirs-in.txt", root + "/sub/middle.txt", true},
+                          {"ours-out.txt", elsewhere, false}};
+    for (const Link& link : links) {
+        fs::create_symlink(link.target, root + "/" + link.name);
+        if (link.theirs) {
+            ASSERT_EQ(::lchown((root + "/" + link.name).c_str(), 4242, 4242), 0);
+        }
+    }
+    AddFolder(root, ToCodePage("无"));
+    AddMask("*.txt");
+    ASSERT_TRUE(engine.CollectFiles(false));
+    EXPECT_EQ(ListedPaths(), Under({"ours-out.txt", "theirs-in.txt", "top.txt"}));
+    // The one passed over is said, and heads the statistics of the run.
+    ASSERT_EQ(InfoTexts().size(), 1u);
+    EXPECT_NE(InfoTexts()[0].find(root + "/theirs-out.txt"), std::string::npos);
+    AddPair("zzz", "y");
+    batch.Options.ShowFinalStats = false;
+    engine.RunBatch();
+    ASSERT_EQ(GridEntryCount(engine.Statistics()), 1);
+    EXPECT_EQ(engine.Statistics().Cell(1, StatisticsColumn::FileName), root + "/theirs-out.txt");
+    EXPECT_FALSE(engine.Statistics().Cell(1, StatisticsColumn::Note).empty());
+    EXPECT_EQ(engine.Statistics().Cell(1, StatisticsColumn::Replacements), "0");
+    EXPECT_EQ(engine.State().FilesLeft, 1);
+}
+
+TEST_F(CollectFilesTest, LongFolderAndMaskCellsAreUsedWhole) {
+    // Cut to 255 bytes, the folder cell would name a sibling and the mask would take every long name.
+    const std::string outer = root + "/" + std::string(200, 'o');
+    const std::string inner = std::string(120, 'i');
+    const std::string wanted = outer + "/" + inner;
+    ASSERT_GT(wanted.size(), 255u);
+    const std::string sibling = wanted.substr(0, 255);
+    const std::string longName = "name";
+    WriteFile(wanted + "/" + longName + ".keep", "k");
+    WriteFile(wanted + "/" + longName + ".drop", "d");
+    WriteFile(sibling + "/" + longName + ".keep", "wrong folder");
+    AddFolder(wanted, ToCodePage("无"));
+    AddMask(std::string(255, '*') + ".keep");
+    ASSERT_TRUE(engine.CollectFiles(false));
+    EXPECT_EQ(ListedPaths(), std::vector<std::string>{wanted + "/" + longName + ".keep"});
+}
+
+TEST_F(CollectFilesTest, FilesBeyondTheSystemsPathLengthAreFoundByTheDescriptorWalkAndReported) {
+    // A chain of folders deeper than a path may be, made and removed relative to each other.
+    const std::string part(200, 'd');
+    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    std::string deep = root;
+    for (int level = 0; level < 22; ++level) {
+        ASSERT_EQ(::mkdirat(fd, part.c_str(), 0755), 0);
+        const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+        deep += "/" + part;
+        if (level == 18) {
+            const int file = ::openat(fd, "near.txt", O_WRONLY | O_CREAT, 0644);
+            ::close(file);
+        }
+    }
+    const int file = ::openat(fd, "far.txt", O_WRONLY | O_CREAT, 0644);
+    ::close(file);
+    ::close(fd);
+    ASSERT_GT(deep.size(), 4096u);
+    AddFolderAll(root);
+    AddMask("*.txt");
+    ASSERT_TRUE(engine.CollectFiles(false));
+    const std::vector<std::string> listed = ListedPaths();
+    EXPECT_EQ(listed.size(), 4u); // top, middle, bottom and the one still within the limit
+    EXPECT_EQ(std::count_if(listed.begin(), listed.end(), [](const std::string& path) {
+                  return path.find("near.txt") != std::string::npos;
+              }),
+              1);
+    ASSERT_EQ(InfoTexts().size(), 1u);
+    EXPECT_NE(InfoTexts()[0].find("far.txt"), std::string::npos);
+    ASSERT_EQ(std::system(("rm -rf '" + root + "/" + part + "'").c_str()), 0);
 }
 
 TEST_F(CollectFilesTest, LinksToFoldersAreNotDescendedSoALoopEnds) {
@@ -151,7 +282,8 @@ struct ValidationCase {
     const char* message;
 };
 
-class CollectFilesValidationTest : public CollectFilesTest, public ::testing::WithParamInterface<ValidationCase> {};
+class CollectFilesValidationTest : public CollectFilesTest,
+                                   public ::testing::WithParamInterface<ValidationCase> {};
 
 TEST_P(CollectFilesValidationTest, RefusesAnIncompleteBatch) {
     if (GetParam().folders)
@@ -162,7 +294,8 @@ TEST_P(CollectFilesValidationTest, RefusesAnIncompleteBatch) {
     engine.FileList().SetCell(1, 0, "stale");
 
     EXPECT_FALSE(engine.CollectFiles(true));
-    EXPECT_EQ(services.Log({"ShowPage"}), std::vector<std::string>{"ShowPage(" + std::to_string(GetParam().page) + ")"});
+    EXPECT_EQ(services.Log({"ShowPage"}),
+              std::vector<std::string>{"ShowPage(" + std::to_string(GetParam().page) + ")"});
     EXPECT_EQ(InfoTexts(), std::vector<std::string>{ToCodePage(GetParam().message)});
     EXPECT_TRUE(GridIsEmpty(engine.FileList()));
     EXPECT_EQ(engine.ExitCode(), 0);
@@ -181,11 +314,12 @@ TEST_P(CollectFilesValidationTest, UnattendedSetsTheExitCodeInstead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, CollectFilesValidationTest,
-    ::testing::Values(
-        ValidationCase{"NoFolder", false, true, 0, "没有指定要搜索文件夹. 要搜索文件究竟位于何处, 必需指定至少一个文件夹."},
-        ValidationCase{"NoFolderNorMask", false, false, 0,
-                       "没有指定要搜索文件夹. 要搜索文件究竟位于何处, 必需指定至少一个文件夹."},
-        ValidationCase{"NoMask", true, false, 1, "没有指定文件类型. 要搜索/替换字符串, 必需指定至少一种文件类型."}),
+    ::testing::Values(ValidationCase{"NoFolder", false, true, 0,
+                                     "没有指定要搜索文件夹. 要搜索文件究竟位于何处, 必需指定至少一个文件夹."},
+                      ValidationCase{"NoFolderNorMask", false, false, 0,
+                                     "没有指定要搜索文件夹. 要搜索文件究竟位于何处, 必需指定至少一个文件夹."},
+                      ValidationCase{"NoMask", true, false, 1,
+                                     "没有指定文件类型. 要搜索/替换字符串, 必需指定至少一种文件类型."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CollectFilesTest, NothingFoundIsSaidInEveryMode) {
@@ -197,7 +331,8 @@ TEST_F(CollectFilesTest, NothingFoundIsSaidInEveryMode) {
         EXPECT_FALSE(engine.CollectFiles(false));
         EXPECT_EQ(InfoTexts(), std::vector<std::string>{ToCodePage("没有找到文件.")});
         EXPECT_TRUE(GridIsEmpty(engine.FileList()));
-        EXPECT_EQ(engine.ExitCode(), 0);
+        // Unattended, a run that never happened must not look like one that changed all it had to.
+        EXPECT_EQ(engine.ExitCode(), unattended ? 1 : 0);
         EXPECT_EQ(services.CallCount("GoToStep"), 0u);
     }
 }

@@ -5,7 +5,10 @@
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -69,6 +72,52 @@ TEST_F(ProcessFileTest, ReplacesRecordsAndKeepsTheDateRoundedToTwoSeconds) {
     EXPECT_EQ(ReadFile(file), "one dog, two dogs\n");
     EXPECT_EQ(StatisticsRows(), std::vector<std::string>{file + " 2 2"});
     EXPECT_EQ(ModificationTime(file), 1'700'000'000);
+}
+
+// Runs the test in one time zone and puts the process's own back afterwards.
+class TimeZoneScope {
+public:
+    explicit TimeZoneScope(const char* zone) {
+        if (const char* old = std::getenv("TZ"))
+            old_ = old;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~TimeZoneScope() {
+        if (old_)
+            ::setenv("TZ", old_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+    TimeZoneScope(const TimeZoneScope&) = delete;
+    TimeZoneScope& operator=(const TimeZoneScope&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST_F(ProcessFileTest, KeepsTheFilesOwnDateWhereADosDateCannotHoldIt) {
+    const TimeZoneScope berlin("Europe/Berlin");
+    struct Case {
+        const char* behaviour;
+        std::time_t time;
+        std::time_t kept;
+    };
+    const Case cases[] = {
+        {"an ordinary date rounds down to two seconds", 1'700'000'001, 1'700'000'000},
+        {"before 1980 to the second", 170'000'001, 170'000'001},
+        {"after 2107 to the second", 4'400'000'001, 4'400'000'001},
+        {"02:30:01 CEST in the repeated hour stays daylight-saving time", 1'698'539'401, 1'698'539'400},
+        {"02:30:01 CET in the repeated hour stays standard time", 1'698'543'001, 1'698'543'000},
+    };
+    for (const Case& c : cases) {
+        WriteFile(file, "cat");
+        SetModificationTime(file, c.time);
+        engine.ProcessFile(file);
+        EXPECT_EQ(ReadFile(file), "dog") << c.behaviour;
+        EXPECT_EQ(ModificationTime(file), c.kept) << c.behaviour;
+    }
 }
 
 TEST_F(ProcessFileTest, WithoutPreserveDateTimeTheFileGetsTheTimeOfTheWrite) {

@@ -55,18 +55,37 @@ TEST(ListFolder, TellsFilesFoldersHiddenAndSystemEntriesApart) {
     EXPECT_NE(entries.at("sub").Inode, entries.at("a.txt").Inode);
 }
 
-TEST(ListFolder, GivesNamesInTheCodePageWithQuestionMarksForWhatItCannotHold) {
+TEST(ListFolder, GivesEveryNameInTheCodePageAndBackExactly) {
+    struct Case {
+        const char* behaviour;
+        std::string diskName;
+        const char* shown; // as a window shows it
+    };
+    const Case cases[] = {
+        {"Chinese", "中文.txt", "中文.txt"},
+        {"emoji", "smile-\xF0\x9F\x98\x80.txt", "smile-\xF0\x9F\x98\x80.txt"},
+        {"Korean", "한국어.txt", "한국어.txt"},
+        {"euro sign", "€5.txt", "€5.txt"},
+        {"Latin-1 byte", "latin1-\xE9.txt", "latin1-?.txt"},
+        {"GBK bytes", "\xC4\xE3\xBA\xC3.txt", "????.txt"},
+        {"private use no code page holds", "pua-\xEE\x9E\x8D.txt", "pua-???.txt"},
+    };
     TemporaryFolder folder;
-    WriteBytes(folder.Path("中文.txt"), "x");
-    WriteBytes(folder.Path("smile-\xF0\x9F\x98\x80.txt"), "x");
-    WriteBytes(folder.Path("latin1-\xE9.txt"), "x");
-    const auto entries = Listing(ToCodePage(folder.Path()));
-    ASSERT_TRUE(entries.count(ToCodePage("中文.txt")));
-    EXPECT_TRUE(entries.at(ToCodePage("中文.txt")).NameLeadsBack);
-    ASSERT_TRUE(entries.count("smile-?.txt"));
-    EXPECT_FALSE(entries.at("smile-?.txt").NameLeadsBack);
-    ASSERT_TRUE(entries.count("latin1-?.txt"));
-    EXPECT_FALSE(entries.at("latin1-?.txt").NameLeadsBack);
+    for (const Case& c : cases)
+        WriteBytes(folder.Path(c.diskName), c.behaviour);
+    WriteBytes(folder.Path("latin1-?.txt"), "a real question mark");
+    // Each file is read back through the name the listing gave: what it holds says which file that was.
+    const std::string listed = ToCodePage(folder.Path());
+    std::map<std::string, std::string> shownByContents;
+    for (const auto& [name, entry] : Listing(listed)) {
+        std::string contents;
+        ASSERT_EQ(ReadWholeFile(listed + "/" + name, contents), ReadResult::Ok) << ToUtf8(name);
+        shownByContents[contents] = ToUtf8(name);
+    }
+    ASSERT_EQ(shownByContents.size(), std::size(cases) + 1);
+    for (const Case& c : cases)
+        EXPECT_EQ(shownByContents[c.behaviour], c.shown) << c.behaviour;
+    EXPECT_EQ(shownByContents["a real question mark"], "latin1-?.txt");
 }
 
 TEST(ListFolder, FailsForWhatIsNotAFolder) {

@@ -187,6 +187,10 @@ void ScriptedRunServices::ShowInfo(const std::string& text) {
     Record(CallBuilder("ShowInfo").Text(text));
 }
 
+void ScriptedRunServices::Report(const std::string& subject, const std::string& text) {
+    Record(CallBuilder("Report").Text(subject).Text(text));
+}
+
 void ScriptedRunServices::PumpMessages() {
     Record(CallBuilder("PumpMessages"));
     if (OnPumpMessages)

@@ -75,6 +75,7 @@ public:
     void HideWizard() override;
     void ShowPage(int page) override;
     void ShowInfo(const std::string& text) override;
+    void Report(const std::string& subject, const std::string& text) override;
     void PumpMessages() override;
     std::unique_ptr<ProgressWindow> OpenProgressWindow(int options, const std::string& caption) override;
     std::string ApplicationTitle() const override;

@@ -138,12 +138,12 @@ private slots:
         QCOMPARE(browser.GetFolder(), Bytes(Path(QStringLiteral("a/c"))));
     }
 
-    void aFolderNameOutsideTheCodePageIsRefused() {
-        QVERIFY(QDir(root_.path()).mkpath(QStringLiteral("\U0001F600")));
+    void aFolderNameNoEncodingHoldsIsRefused() {
+        QVERIFY(QDir(root_.path()).mkpath(QStringLiteral("\uE78D")));
         TDirectoryBrowseFrm browser(boxes_);
         bool stayedOpen = false;
         WhenShown<TDirectoryBrowseFrm>([&](TDirectoryBrowseFrm& b) {
-            b.ShellTreeView->setCurrentIndex(b.Folders->IndexOfPath(Path(QStringLiteral("\U0001F600"))));
+            b.ShellTreeView->setCurrentIndex(b.Folders->IndexOfPath(Path(QStringLiteral("\uE78D"))));
             QTest::mouseClick(b.OkBtn, Qt::LeftButton);
             stayedOpen = b.isVisible();
             QTest::mouseClick(b.CancelBtn, Qt::LeftButton);

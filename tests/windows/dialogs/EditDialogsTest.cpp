@@ -179,8 +179,8 @@ private slots:
             << QStringLiteral("/no/such/folder") << QList<int>{0}
             << QStringList{QStringLiteral("文件夹 \"/no/such/folder\" 并不存在.\n\n您一定要继续吗?")} << true
             << QStringLiteral("/no/such/folder");
-        QTest::newRow("a character outside the code page is refused")
-            << dir + QStringLiteral("/\U0001F600") << QList<int>()
+        QTest::newRow("a character no encoding holds is refused")
+            << dir + QStringLiteral("/\uE78D") << QList<int>()
             << QStringList{QStringLiteral(
                    "\"文件夹\" 中有 GB2312 代码页中没有的字符, 不能保存. 请去掉或换掉这些字符.")}
             << false << QString();
@@ -209,7 +209,7 @@ private slots:
         QCOMPARE(row.has_value(), accepted);
         QCOMPARE(stayedOpen, !accepted);
         QCOMPARE(batch.Directories.Cell(1, 0), Bytes(stored));
-        if (!typed.contains(QChar::highSurrogate(0x1F600)))
+        if (!typed.contains(QChar(0xE78D)))
             QCOMPARE(textAfterCheck, stayedOpen ? typed.trimmed() : QString(textAfterCheck));
     }
 
@@ -323,7 +323,10 @@ private slots:
         QTest::newRow("one space is something to find") << " " << true << " ";
         QTest::newRow("one line break is something to find") << "\n" << true << "{CR}{LF}";
         QTest::newRow("an empty find text is refused") << "" << false << "";
-        QTest::newRow("a character outside the code page is refused") << "\U0001F600" << false << "";
+        QTest::newRow("Korean is something to find") << QStringLiteral("한국어") << true << QStringLiteral("한국어");
+        QTest::newRow("the euro sign and emoji are something to find")
+            << QStringLiteral("€5 \U0001F600") << true << QStringLiteral("€5 \U0001F600");
+        QTest::newRow("a character no encoding holds is refused") << QStringLiteral("\uE78D") << false << "";
     }
     void findTextIsRequiredExactly() {
         QFETCH(QString, typed);
@@ -338,7 +341,7 @@ private slots:
                 QTest::keyClick(d.CancelBtn, Qt::Key_Space);
         });
         QCOMPARE(AddStringPair(dialog, batch.Strings).has_value(), accepted);
-        QCOMPARE(batch.Strings.Cell(1, 0), stored.toStdString());
+        QCOMPARE(batch.Strings.Cell(1, 0), Bytes(stored));
         if (accepted)
             QVERIFY(boxes_.Shown.empty());
         else

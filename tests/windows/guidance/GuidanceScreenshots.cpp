@@ -1,12 +1,12 @@
 // Takes the review pictures of the guidance windows under a real X server (xvfb-run): the wizard over the
 // main window, the help viewer at "Strings.htm" and the About box. Not a test; run by hand with the output
 // folder as its argument, on a screen of 1024 x 640 so that the wizard overlaps the main window.
+#include "batch/CommandLine.h"
 #include "guidance/AboutDialog.h"
 #include "guidance/HelpLauncher.h"
 #include "guidance/HelpViewer.h"
 #include "guidance/Wizard.h"
 #include "platform/CodePage.h"
-#include "shell/CommandLine.h"
 #include "shell/DesignedFont.h"
 #include "shell/Main.h"
 #include "shell/QtFileDialogs.h"
@@ -30,7 +30,9 @@ void Wait(int milliseconds) {
 }
 
 bool SaveScreenArea(const QRect& area, const QString& path) {
-    const QImage picture = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    const QImage picture = QGuiApplication::primaryScreen()
+                               ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                               .toImage();
     return !picture.isNull() && picture.save(path);
 }
 
@@ -57,7 +59,8 @@ int main(int argc, char** argv) {
         sorvaneFrm.WizardFrm->NextLblClick();
         sorvaneFrm.WizardFrm->NextLblClick();
         Wait(600);
-        saved &= SaveScreenArea(QGuiApplication::primaryScreen()->geometry(), output + "/wizard-over-main-window.png");
+        saved &= SaveScreenArea(QGuiApplication::primaryScreen()->geometry(),
+                                output + "/wizard-over-main-window.png");
         // The step before the run, which tells of the preview.
         sorvaneFrm.WizardFrm->GoToStep(7);
         Wait(300);
@@ -67,7 +70,8 @@ int main(int argc, char** argv) {
     }
 
     const QFileInfo help(QStringLiteral(SORVANE_BUILT_HELP_FILE));
-    ShowHelpFor(nullptr, QDir::toNativeSeparators(help.absolutePath() + "/").toStdString(), "sorvane", "Strings.htm");
+    ShowHelpFor(nullptr, QDir::toNativeSeparators(help.absolutePath() + "/").toStdString(), "sorvane",
+                "Strings.htm");
     Wait(500);
     for (QWidget* window : QApplication::topLevelWidgets())
         if (auto* viewer = qobject_cast<THelpViewerFrm*>(window)) {

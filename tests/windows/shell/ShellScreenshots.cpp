@@ -2,9 +2,9 @@
 //   sorvane_shell_screenshots <folder>
 // Run it on a real display server (xvfb-run); it is not a test.
 #include "batch/BatchDefinition.h"
+#include "batch/CommandLine.h"
 #include "engine/ProgressWindow.h"
 #include "platform/CodePage.h"
-#include "shell/CommandLine.h"
 #include "shell/DesignedFont.h"
 #include "shell/Main.h"
 #include "shell/Preview.h"

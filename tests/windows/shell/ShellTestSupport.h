@@ -1,9 +1,9 @@
 #pragma once
 
 #include "batch/BatchDefinition.h"
+#include "batch/CommandLine.h"
 #include "batch/DefinitionFile.h"
 #include "platform/CodePage.h"
-#include "shell/CommandLine.h"
 #include "shell/FileDialogs.h"
 #include "shell/Main.h"
 #include "shell/MessageBoxes.h"

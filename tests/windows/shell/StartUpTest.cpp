@@ -42,6 +42,7 @@ private slots:
     void firstActivationRunsOnce();
     void unattendedRunShowsNoBoxAndCountsInTheTitle();
     void unattendedRunWithoutPairsSetsExitCodeOne();
+    void unattendedRunWithADisplayStillAsksAndCountsWhatItLeft();
 
     void closingDuringARunWaitsForItsEnd();
     void stopWhileAQuestionIsOpenFinishesTheFile();
@@ -82,6 +83,12 @@ void StartUpTest::switches_data() {
     QTest::newRow("shorter than the switch") << QStringList{"/Check"} << "/CheckInternet" << false;
     QTest::newRow("any argument") << QStringList{"a", "b", "/S"} << "-s" << true;
     QTest::newRow("other letter") << QStringList{"-f"} << "-r" << false;
+    // Long options leave the old switches alone, whatever letters follow the dashes.
+    QTest::newRow("--run is not -r") << QStringList{"--run"} << "-r" << false;
+    QTest::newRow("--silent is not -s") << QStringList{"--silent"} << "-s" << false;
+    QTest::newRow("--file is not -f") << QStringList{"--file=a.ini"} << "-f" << false;
+    QTest::newRow("--batch line") << QStringList{"--batch", "--find", "x", "--replace", "y", "--save", "s"}
+                                  << "-s" << false;
 }
 
 void StartUpTest::switches() {
@@ -192,6 +199,8 @@ void StartUpTest::missingFileIsReportedAndNothingRuns() {
         QVERIFY(shell.Window->isVisible());
         QVERIFY(shell.Window->DefinitionFileName.empty());
         QVERIFY(!shell.Window->RunInProgress());
+        // The window stays for the message, but a script learns that the run did not happen.
+        QCOMPARE(shell.Window->ExitCode(), 1);
     }
 }
 
@@ -246,6 +255,28 @@ void StartUpTest::unattendedRunWithoutPairsSetsExitCodeOne() {
     QCOMPARE(shell.Window->ExitCode(), 1);
     QCOMPARE(shell.Boxes.Shown.size(), std::size_t(0));
     QCOMPARE(ReadBytes(Path("data/one.txt")), QByteArray("old one\n"));
+}
+
+void StartUpTest::unattendedRunWithADisplayStillAsksAndCountsWhatItLeft() {
+    WriteBytes(Path("data/one.txt"), "old one\n");
+    const QByteArray binary("old\0binary", 10);
+    WriteBytes(Path("data/two.txt"), binary);
+    WriteBatchFile(Path("job.ini"), Path("data"), "old", "new");
+    ShellFixture shell({"-f" + CodePage(Path("job.ini")), "-r", "-s"});
+    int questions = 0;
+    WhenShown<TContinueFrm>([&](TContinueFrm& question) {
+        ++questions;
+        question.Button3Btn->click();
+    });
+    bool closed = false;
+    shell.Window->OnClosed = [&] { closed = true; };
+    StartWith(shell);
+    QTRY_VERIFY(closed);
+    QCOMPARE(questions, 1);
+    QCOMPARE(ReadBytes(Path("data/one.txt")), QByteArray("new one\n"));
+    QCOMPARE(ReadBytes(Path("data/two.txt")), binary);
+    QCOMPARE(shell.Window->ExitCode(), 2);
+    QCOMPARE(shell.Boxes.Shown.size(), std::size_t(0));
 }
 
 void StartUpTest::closingDuringARunWaitsForItsEnd() {

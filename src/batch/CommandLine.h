@@ -27,5 +27,13 @@ private:
     std::vector<std::string> arguments_;
 };
 
-// The arguments after the program's name, converted from the UTF-8 of the system to the code page.
+// Whether one argument is the switch (given with its introducer, as "-f") by the rules above. An
+// argument that begins with "--" never is: those are the long options (CommandRequest.h).
+bool MatchesSwitch(std::string_view argument, std::string_view name);
+// The value joined to a matching argument: the rest after the switch, one leading ":" removed.
+std::string JoinedSwitchValue(std::string_view argument, std::string_view name);
+
+// The arguments after the program's name, as the system gives them (UTF-8).
+std::vector<std::string> ArgumentsOf(int argc, char** argv);
+// The same, converted to the code page.
 std::vector<std::string> ArgumentsInCodePage(int argc, char** argv);
