@@ -39,12 +39,14 @@ void SetMasks(Table& table, const std::string& list) {
 
 int main(int argc, char** argv) {
     if (argc < 6) {
-        std::fprintf(stderr, "usage: %s folder masks exclusions find replace [collect | journal=FOLDER]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s folder masks exclusions find replace [collect | journal=FOLDER]\n",
+                     argv[0]);
         return 2;
     }
     const bool collectOnly = argc > 6 && std::strcmp(argv[6], "collect") == 0;
     // With a journal the run keeps what undoing it needs, as the program does.
-    const std::string journalFolder = argc > 6 && std::strncmp(argv[6], "journal=", 8) == 0 ? argv[6] + 8 : "";
+    const std::string journalFolder =
+        argc > 6 && std::strncmp(argv[6], "journal=", 8) == 0 ? argv[6] + 8 : "";
 
     BatchDefinition batch;
     SetRow(batch.Directories, {argv[1], SubfolderDepthText(SubfolderDepth::All)});

@@ -234,8 +234,8 @@ bool BatchEngine::HasStringPairs() {
 
 void BatchEngine::ProcessFileList(const std::string& caption, const std::vector<PreviewFile>* applying) {
     const bool unattended = services_.IsUnattended();
-    ProgressScope progress(unattended ? nullptr
-                                      : services_.OpenProgressWindow(ProgressOption::TextInsteadOfGauge, caption));
+    ProgressScope progress(
+        unattended ? nullptr : services_.OpenProgressWindow(ProgressOption::TextInsteadOfGauge, caption));
     const std::string savedTitle = unattended ? services_.ApplicationTitle() : std::string();
     if (journal_ && commits_)
         journal_->StartRun();

@@ -3,15 +3,15 @@
 #include "ApplyGuard.h"
 #include "CommitQueue.h"
 #include "FileChanges.h"
+#include "RunPreview.h"
 #include "RunServices.h"
 #include "RunState.h"
-#include "RunPreview.h"
 #include "RunTables.h"
 #include "batch/BatchDefinition.h"
 #include "platform/RunJournal.h"
 
-#include <memory>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>

@@ -101,9 +101,9 @@ std::vector<Block> MakeBlocks(const FileChanges& file, TextEncoding encoding, st
 }
 
 // The lines of [start, end) of one side, with the parts of the given changes that fall in each marked.
-void AddLines(std::vector<DiffLine>& lines, char kind, std::string_view text, std::size_t start, std::size_t end,
-              const std::vector<Change>& changes, std::size_t first, std::size_t last, bool oldSide,
-              TextEncoding encoding) {
+void AddLines(std::vector<DiffLine>& lines, char kind, std::string_view text, std::size_t start,
+              std::size_t end, const std::vector<Change>& changes, std::size_t first, std::size_t last,
+              bool oldSide, TextEncoding encoding) {
     std::size_t change = first;
     for (std::size_t at = start; at < end;) {
         const std::size_t lineEnd = std::min(LineEnd(text, at, encoding), end);
@@ -154,19 +154,21 @@ std::vector<DiffHunk> MakeDiffHunks(const FileChanges& file, TextEncoding encodi
             AddContext(hunk, file.Old, start, 1, encoding);
         for (;;) {
             const Block& block = blocks[k];
-            AddLines(hunk.Lines, '-', file.Old, block.OldStart, block.OldEnd, file.Changes, block.First, block.End,
-                     true, encoding);
-            AddLines(hunk.Lines, '+', file.New, block.NewStart, block.NewEnd, file.Changes, block.First, block.End,
-                     false, encoding);
+            AddLines(hunk.Lines, '-', file.Old, block.OldStart, block.OldEnd, file.Changes, block.First,
+                     block.End, true, encoding);
+            AddLines(hunk.Lines, '+', file.New, block.NewStart, block.NewEnd, file.Changes, block.First,
+                     block.End, false, encoding);
             hunk.OldLines += block.OldLines;
             hunk.NewLines += block.NewLines;
             ++k;
-            const std::size_t gap = k < blocks.size() ? blocks[k].OldLine - (block.OldLine + block.OldLines) : 0;
+            const std::size_t gap =
+                k < blocks.size() ? blocks[k].OldLine - (block.OldLine + block.OldLines) : 0;
             if (k < blocks.size() && gap <= 2 * context) {
                 AddContext(hunk, file.Old, block.OldEnd, gap, encoding);
                 continue;
             }
-            AddContext(hunk, file.Old, block.OldEnd, std::min(context, k < blocks.size() ? gap : context), encoding);
+            AddContext(hunk, file.Old, block.OldEnd, std::min(context, k < blocks.size() ? gap : context),
+                       encoding);
             break;
         }
         hunks.push_back(std::move(hunk));
@@ -194,8 +196,8 @@ std::string UnifiedDiffText(const FileChanges& file, TextEncoding encoding, cons
         return {};
     std::string text = "--- " + oldLabel + "\n+++ " + newLabel + "\n";
     for (const DiffHunk& hunk : MakeDiffHunks(file, encoding)) {
-        text += "@@ -" + Range(hunk.OldFirstLine, hunk.OldLines) + " +" + Range(hunk.NewFirstLine, hunk.NewLines) +
-                " @@\n";
+        text += "@@ -" + Range(hunk.OldFirstLine, hunk.OldLines) + " +" +
+                Range(hunk.NewFirstLine, hunk.NewLines) + " @@\n";
         for (const DiffLine& line : hunk.Lines) {
             const std::string_view raw = LineText(file, line);
             const bool feed = EndsWithLineFeed(raw, raw.size(), encoding);

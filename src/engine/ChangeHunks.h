@@ -13,7 +13,7 @@
 struct DiffLine {
     char Kind = ' '; // ' ' context, '-' removed, '+' added
     std::size_t Start = 0;
-    std::size_t Length = 0; // with its line feed, when it has one
+    std::size_t Length = 0;                                 // with its line feed, when it has one
     std::vector<std::pair<std::size_t, std::size_t>> Marks; // offset in the line, length
 };
 
@@ -27,7 +27,8 @@ struct DiffHunk {
 
 // The hunks, with up to `context` unchanged lines around each change (hunks closer than that are one).
 // Time grows with the contents; at most maxHunks are made.
-std::vector<DiffHunk> MakeDiffHunks(const FileChanges& changes, TextEncoding encoding, std::size_t context = 3,
+std::vector<DiffHunk> MakeDiffHunks(const FileChanges& changes, TextEncoding encoding,
+                                    std::size_t context = 3,
                                     std::size_t maxHunks = static_cast<std::size_t>(-1));
 
 // The text of one line of a hunk (its line feed included).

@@ -41,8 +41,9 @@ DryRunOutput DryRunBatch(BatchEngine& engine) {
         output.Diff += UnifiedDiffText(*changes, DetectTextEncoding(changes->Old), DiffLabel("a/", file.Path),
                                        DiffLabel("b/", file.Path));
     }
-    output.Summary = ToCodePage("预览: 共 ") + std::to_string(preview.FilesCollected) + ToCodePage(" 个文件, 其中 ") +
-                     std::to_string(writing) + ToCodePage(" 个文件会被修改, 共 ") + std::to_string(replacements) +
+    output.Summary = ToCodePage("预览: 共 ") + std::to_string(preview.FilesCollected) +
+                     ToCodePage(" 个文件, 其中 ") + std::to_string(writing) +
+                     ToCodePage(" 个文件会被修改, 共 ") + std::to_string(replacements) +
                      ToCodePage(" 处替换; 没有写入任何文件.");
     output.ExitCode = writing > 0 ? 3 : 0;
     return output;

@@ -20,7 +20,8 @@ struct Edit {
 
 // One pass of one pair, replacing every occurrence; the byte before a candidate is taken from the
 // buffer as it now stands, as the run takes it.
-std::vector<Edit> ReplaceAll(std::string& buffer, const PairMatcher& matcher, const std::string& replacement) {
+std::vector<Edit> ReplaceAll(std::string& buffer, const PairMatcher& matcher,
+                             const std::string& replacement) {
     std::vector<Edit> edits;
     const auto* input = reinterpret_cast<const unsigned char*>(buffer.data());
     const std::size_t size = buffer.size();
@@ -80,11 +81,13 @@ std::vector<Change> Fold(const std::vector<Change>& changes, const std::vector<E
         for (;;) {
             if (c < changes.size() && changes[c].NewStart <= end) {
                 end = std::max(end, changes[c].NewStart + changes[c].NewLength);
-                oldDrift += static_cast<long long>(changes[c].NewLength) - static_cast<long long>(changes[c].OldLength);
+                oldDrift += static_cast<long long>(changes[c].NewLength) -
+                            static_cast<long long>(changes[c].OldLength);
                 ++c;
             } else if (e < edits.size() && edits[e].Start <= end) {
                 end = std::max(end, edits[e].Start + edits[e].Length);
-                newDrift += static_cast<long long>(edits[e].ReplacementLength) - static_cast<long long>(edits[e].Length);
+                newDrift += static_cast<long long>(edits[e].ReplacementLength) -
+                            static_cast<long long>(edits[e].Length);
                 ++e;
             } else {
                 break;
@@ -109,7 +112,8 @@ FileChanges ComputeFileChanges(std::string contents, const Table& strings) {
     const int pairs = GridEntryCount(strings);
     for (int row = 1; row <= pairs; ++row) {
         const std::string letters = strings.Cell(row, StringsColumn::Options).substr(0, kOptionLettersLength);
-        const PairMatcher matcher(DecodeCellText(strings.Cell(row, StringsColumn::Find)), ReadOptionLetters(letters));
+        const PairMatcher matcher(DecodeCellText(strings.Cell(row, StringsColumn::Find)),
+                                  ReadOptionLetters(letters));
         if (matcher.Empty())
             continue;
         const std::vector<Edit> edits =

@@ -6,8 +6,7 @@
 namespace {
 
 // Clears a flag and a pointer on every way out of the scope.
-template <typename T>
-class Setting {
+template <typename T> class Setting {
 public:
     Setting(T& place, T value) : place_(place), old_(place) { place_ = value; }
     ~Setting() { place_ = old_; }

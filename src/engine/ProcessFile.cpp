@@ -187,7 +187,8 @@ void BatchEngine::ProcessFile(const std::string& path) {
         if (state_.AskUndoFull && !services_.IsUnattended()) {
             if (!SettleWrites())
                 return;
-            proceed = AskToGoOn(services_, state_, state_.AskUndoFull, UndoFullQuestion(path), "在所有文件进行替换", true);
+            proceed = AskToGoOn(services_, state_, state_.AskUndoFull, UndoFullQuestion(path),
+                                "在所有文件进行替换", true);
             if (!proceed)
                 leftBecause = LeftBecause::UndoFull;
         }
@@ -214,8 +215,8 @@ void BatchEngine::ProcessFile(const std::string& path) {
     if (leftBecause)
         LeaveFile(path, occurrences, replacements, leftBecause);
     else if (occurrences > 0)
-        AppendStatisticsRow(statistics_,
-                            {path, occurrences, replacements, writtenNote ? Text(writtenNote) : std::string()});
+        AppendStatisticsRow(
+            statistics_, {path, occurrences, replacements, writtenNote ? Text(writtenNote) : std::string()});
 }
 
 void BatchEngine::LeaveFile(const std::string& path, long long occurrences, long long replacements,

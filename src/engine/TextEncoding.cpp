@@ -58,7 +58,9 @@ std::size_t LineEnd(std::string_view contents, std::size_t from, TextEncoding en
     const std::size_t size = contents.size();
     if (CodeUnitBytes(encoding) == 1) {
         const void* found = std::memchr(contents.data() + from, '\n', size - from);
-        return found == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(found) - contents.data()) + 1;
+        return found == nullptr
+                   ? size
+                   : static_cast<std::size_t>(static_cast<const char*>(found) - contents.data()) + 1;
     }
     const bool little = encoding == TextEncoding::Utf16LittleEndian;
     for (std::size_t at = from; at + 1 < size; at += 2) {

@@ -13,7 +13,8 @@ std::string Names(const char* heading, const std::vector<std::string>& paths) {
     for (std::size_t k = 0; k < paths.size() && k < kNamesShown; ++k)
         text += "\n" + paths[k];
     if (paths.size() > kNamesShown)
-        text += "\n" + ToCodePage("... 还有 ") + std::to_string(paths.size() - kNamesShown) + ToCodePage(" 个文件");
+        text += "\n" + ToCodePage("... 还有 ") + std::to_string(paths.size() - kNamesShown) +
+                ToCodePage(" 个文件");
     return text;
 }
 
@@ -35,8 +36,8 @@ std::string UndoReportText(const UndoOutcome& outcome) {
 }
 
 std::string ChangedSincePreviewText(const std::vector<std::string>& paths) {
-    return ToCodePage("有 ") + std::to_string(paths.size()) + ToCodePage(" 个文件在预览后已被修改, 没有写入.") +
-           Names("这些文件是:", paths);
+    return ToCodePage("有 ") + std::to_string(paths.size()) +
+           ToCodePage(" 个文件在预览后已被修改, 没有写入.") + Names("这些文件是:", paths);
 }
 
 int UndoExitCode(const UndoOutcome& outcome) {

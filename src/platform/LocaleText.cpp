@@ -1,7 +1,7 @@
 #include "LocaleText.h"
 
-#include <clocale>
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <iconv.h>
 #include <langinfo.h>
@@ -11,7 +11,8 @@ namespace {
 
 std::string LocaleCodeset() {
     static const std::string codeset = [] {
-        if (const char* current = std::setlocale(LC_CTYPE, nullptr); current && std::strcmp(current, "C") == 0)
+        if (const char* current = std::setlocale(LC_CTYPE, nullptr);
+            current && std::strcmp(current, "C") == 0)
             std::setlocale(LC_CTYPE, "");
         return std::string(nl_langinfo(CODESET));
     }();

@@ -64,8 +64,8 @@ std::string HashOf(std::string_view contents) {
     QCryptographicHash hash(QCryptographicHash::Blake2b_256);
     // Fed in pieces: one call takes at most an int's worth.
     for (std::size_t at = 0; at < contents.size(); at += 1u << 30)
-        hash.addData(QByteArrayView(contents.data() + at,
-                                    static_cast<qsizetype>(std::min<std::size_t>(contents.size() - at, 1u << 30))));
+        hash.addData(QByteArrayView(contents.data() + at, static_cast<qsizetype>(std::min<std::size_t>(
+                                                              contents.size() - at, 1u << 30))));
     const QByteArray digest = hash.result();
     return Hex(std::string_view(digest.constData(), static_cast<std::size_t>(digest.size())));
 }
@@ -101,7 +101,8 @@ UniqueFd OpenOwnFolder(const std::string& native, bool create) {
     }
     UniqueFd fd(::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat status {};
-    if (!fd.Valid() || ::fstat(fd.Get(), &status) != 0 || status.st_uid != ::geteuid() || (status.st_mode & 077) != 0)
+    if (!fd.Valid() || ::fstat(fd.Get(), &status) != 0 || status.st_uid != ::geteuid() ||
+        (status.st_mode & 077) != 0)
         return UniqueFd();
     return fd;
 }
@@ -148,10 +149,10 @@ struct Entry {
 
 std::string Format(const Entry& entry) {
     std::ostringstream line;
-    line << "F\t" << entry.Kept << '\t' << entry.Kind << '\t' << Hex(entry.Folder) << '\t' << Hex(entry.Name) << '\t'
-         << entry.Device << '\t' << entry.Inode << '\t' << entry.Size << '\t' << entry.Owner << '\t' << entry.Group
-         << '\t' << entry.Mode << '\t' << entry.Accessed << '\t' << entry.Modified << '\t' << entry.Archive << '\t'
-         << entry.OldHash << '\t' << entry.NewSize << '\t' << entry.NewHash << '\n';
+    line << "F\t" << entry.Kept << '\t' << entry.Kind << '\t' << Hex(entry.Folder) << '\t' << Hex(entry.Name)
+         << '\t' << entry.Device << '\t' << entry.Inode << '\t' << entry.Size << '\t' << entry.Owner << '\t'
+         << entry.Group << '\t' << entry.Mode << '\t' << entry.Accessed << '\t' << entry.Modified << '\t'
+         << entry.Archive << '\t' << entry.OldHash << '\t' << entry.NewSize << '\t' << entry.NewHash << '\n';
     return line.str();
 }
 
@@ -267,7 +268,8 @@ bool RunJournal::Begin() {
     const int folderFd = folder.Get();
     // The new journal takes the old one's place in one rename, so there is always one whole journal.
     ::unlinkat(folderFd, kNewJournalName, 0);
-    UniqueFd journal(::openat(folderFd, kNewJournalName, O_CREAT | O_EXCL | O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
+    UniqueFd journal(::openat(folderFd, kNewJournalName,
+                              O_CREAT | O_EXCL | O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!journal.Valid() || !WriteAll(journal.Get(), kHeader) || ::fdatasync(journal.Get()) != 0 ||
         ::renameat(folderFd, kNewJournalName, folderFd, kJournalName) != 0 || !FlushToDisk(folderFd))
         return false;
@@ -329,9 +331,11 @@ bool RunJournal::Prepared(const RewriteMoment& moment) {
 
     // A file written in place keeps its inode, so only a copy keeps its old contents.
     bool kept = false;
-    if (!moment.InPlace && ::linkat(moment.FolderFd, entry.Name.c_str(), folderFd, entry.Kept.c_str(), 0) == 0) {
+    if (!moment.InPlace &&
+        ::linkat(moment.FolderFd, entry.Name.c_str(), folderFd, entry.Kept.c_str(), 0) == 0) {
         struct stat linked {};
-        kept = ::fstatat(folderFd, entry.Kept.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(linked, old);
+        kept = ::fstatat(folderFd, entry.Kept.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0 &&
+               SameFile(linked, old);
         if (!kept)
             ::unlinkat(folderFd, entry.Kept.c_str(), 0);
     }
@@ -341,9 +345,11 @@ bool RunJournal::Prepared(const RewriteMoment& moment) {
         std::string contents;
         UniqueFd source = OpenForReading(moment.FolderFd, entry.Name);
         struct stat now {};
-        UniqueFd copy(::openat(folderFd, entry.Kept.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
-        kept = source.Valid() && ::fstat(source.Get(), &now) == 0 && SameState(now, old) && ReadAll(source.Get(), contents) &&
-               copy.Valid() && WriteAll(copy.Get(), contents) && ::fdatasync(copy.Get()) == 0 && copy.Close();
+        UniqueFd copy(::openat(folderFd, entry.Kept.c_str(),
+                               O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
+        kept = source.Valid() && ::fstat(source.Get(), &now) == 0 && SameState(now, old) &&
+               ReadAll(source.Get(), contents) && copy.Valid() && WriteAll(copy.Get(), contents) &&
+               ::fdatasync(copy.Get()) == 0 && copy.Close();
         if (kept)
             entry.OldHash = HashOf(contents);
         else
@@ -408,7 +414,8 @@ bool HoldsHash(int folderFd, const std::string& name, const struct stat& now, st
         return false;
     UniqueFd fd = OpenForReading(folderFd, name);
     struct stat opened {};
-    if (!fd.Valid() || ::fstat(fd.Get(), &opened) != 0 || !SameState(opened, now) || !ReadAll(fd.Get(), contents))
+    if (!fd.Valid() || ::fstat(fd.Get(), &opened) != 0 || !SameState(opened, now) ||
+        !ReadAll(fd.Get(), contents))
         return false;
     return HashOf(contents) == hash;
 }
@@ -429,8 +436,10 @@ bool ReplaceWithCopy(int folderFd, const Entry& entry, const struct stat& now, c
     const struct timespec times[2] = {Timespec(entry.Accessed), Timespec(entry.Modified)};
     struct stat still {};
     bool ok = WriteAll(temporary->Fd.Get(), contents) && CarryOverMetadata(temporary->Fd.Get(), carry) &&
-              ::futimens(temporary->Fd.Get(), times) == 0 && FlushToDisk(temporary->Fd.Get()) && temporary->Fd.Close() &&
-              ::fstatat(folderFd, entry.Name.c_str(), &still, AT_SYMLINK_NOFOLLOW) == 0 && SameState(still, now) &&
+              ::futimens(temporary->Fd.Get(), times) == 0 && FlushToDisk(temporary->Fd.Get()) &&
+              temporary->Fd.Close() &&
+              ::fstatat(folderFd, entry.Name.c_str(), &still, AT_SYMLINK_NOFOLLOW) == 0 &&
+              SameState(still, now) &&
               ::renameat(folderFd, temporary->Name.c_str(), folderFd, entry.Name.c_str()) == 0;
     if (!ok) {
         ::unlinkat(folderFd, temporary->Name.c_str(), 0);
@@ -459,11 +468,12 @@ Settled PutBack(int journalFolderFd, const Entry& entry) {
             return Settled::Changed;
         UniqueFd old = OpenForReading(journalFolderFd, entry.Kept);
         struct stat kept {};
-        if (!old.Valid() || ::fstat(old.Get(), &kept) != 0 || kept.st_dev != entry.Device || kept.st_ino != entry.Inode ||
-            !FlushToDisk(old.Get()))
+        if (!old.Valid() || ::fstat(old.Get(), &kept) != 0 || kept.st_dev != entry.Device ||
+            kept.st_ino != entry.Inode || !FlushToDisk(old.Get()))
             return Settled::Failed;
         struct stat still {};
-        if (::fstatat(folderFd, entry.Name.c_str(), &still, AT_SYMLINK_NOFOLLOW) != 0 || !SameState(still, now))
+        if (::fstatat(folderFd, entry.Name.c_str(), &still, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !SameState(still, now))
             return Settled::Changed;
         // The old file itself, with every piece of its metadata, takes its name back in one step.
         if (::renameat(journalFolderFd, entry.Kept.c_str(), folderFd, entry.Name.c_str()) != 0)
@@ -555,8 +565,10 @@ UndoOutcome UndoLastRun(const std::string& folder) {
         }
     }
     if (outcome.Failed.empty()) {
-        UniqueFd journal(::openat(folderFd.Get(), kJournalName, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
-        if (journal.Valid() && WriteAll(journal.Get(), std::string(kUndoneLine) + "\n") && ::fdatasync(journal.Get()) == 0)
+        UniqueFd journal(
+            ::openat(folderFd.Get(), kJournalName, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+        if (journal.Valid() && WriteAll(journal.Get(), std::string(kUndoneLine) + "\n") &&
+            ::fdatasync(journal.Get()) == 0)
             for (const Entry& entry : entries)
                 ::unlinkat(folderFd.Get(), entry.Kept.c_str(), 0);
     }

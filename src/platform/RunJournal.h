@@ -61,7 +61,8 @@ private:
     std::uint64_t appended_ = 0;
     std::uint64_t durable_ = 0;
     std::string prefix_; // of the names of the old contents kept by this run
-    // The entry of each file prepared and not yet replaced, by device and inode, with its place in the journal.
+    // The entry of each file prepared and not yet replaced, by device and inode, with its place in the
+    // journal.
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> pending_;
 };
 
@@ -72,7 +73,7 @@ struct UndoOutcome {
     std::vector<std::string> Restored;     // put back with their old contents and metadata
     std::vector<std::string> ChangedSince; // no longer what the run wrote: left as they are
     std::vector<std::string> Missing;      // deleted since: left
-    std::vector<std::string> Failed;       // could not be put back (the folder refused): tried again next time
+    std::vector<std::string> Failed; // could not be put back (the folder refused): tried again next time
 };
 
 // Puts back, by the safe protocol, every file of the journal in `folder` whose contents still hash to

@@ -115,8 +115,8 @@ std::optional<TemporaryFile> PrepareByRename(int folderFd, const RewriteTarget& 
     return temporary;
 }
 
-bool FinishByRename(int folderFd, const RewriteTarget& target, TemporaryFile& temporary, RewriteWatcher* watcher,
-                    bool flushFolder = true) {
+bool FinishByRename(int folderFd, const RewriteTarget& target, TemporaryFile& temporary,
+                    RewriteWatcher* watcher, bool flushFolder = true) {
     bool ok = temporary.Fd.Close();
     ok = ok && StillInPlace(folderFd, target);
     ok = ok && (!target.Exists || TellReplacing(watcher, MomentOf(folderFd, target, {}, false)));
@@ -207,7 +207,8 @@ PrepareOutcome PrepareRewrite(const std::string& path, std::string_view contents
     auto file = PrepareByRename(plan->Folder.Get(), plan->Target, plan->Attributes, contents, options);
     if (!file)
         return PrepareOutcome::Failed;
-    prepared.state_ = std::make_unique<PreparedRewrite::State>(PreparedRewrite::State{std::move(*plan), std::move(*file), options.Watcher});
+    prepared.state_ = std::make_unique<PreparedRewrite::State>(
+        PreparedRewrite::State{std::move(*plan), std::move(*file), options.Watcher});
     return PrepareOutcome::Ready;
 }
 

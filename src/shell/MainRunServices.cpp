@@ -59,7 +59,8 @@ void TSorvaneFrm::PreviewMnuClick() {
         ShowInfo(ToCodePage("预览: 这次运行不会修改任何文件."));
         return;
     }
-    TPreviewFrm window(preview, [this](const PreviewFile& file) { return engine_.ChangesOf(file); }, this);
+    TPreviewFrm window(
+        preview, [this](const PreviewFile& file) { return engine_.ChangesOf(file); }, this);
     if (window.exec() != QDialog::Accepted || closeRequestedDuringRun_)
         return;
     const std::vector<PreviewFile> ticked = window.TickedFiles();
@@ -85,7 +86,8 @@ void TSorvaneFrm::DryRunToTerminal() {
 void TSorvaneFrm::UndoMnuClick() {
     if (RunInProgress())
         return;
-    if (AskConfirmation(boxes_, DialogParent(), ToCodePage("上次运行修改过的文件将恢复为运行前的内容. 要撤销上次运行吗?"),
+    if (AskConfirmation(boxes_, DialogParent(),
+                        ToCodePage("上次运行修改过的文件将恢复为运行前的内容. 要撤销上次运行吗?"),
                         false) != Confirmation::Yes)
         return;
     UndoOutcome outcome;
@@ -98,7 +100,8 @@ void TSorvaneFrm::UndoMnuClick() {
 
 void TSorvaneFrm::SetBatchCommandsEnabled(bool enabled) {
     PageControl1->setEnabled(enabled);
-    for (QAction* command : {Clearlists1, Wizard1, ReplaceinOneFile1, OpenMnu, FindAndReplaceMnu, PreviewMnu, UndoMnu})
+    for (QAction* command :
+         {Clearlists1, Wizard1, ReplaceinOneFile1, OpenMnu, FindAndReplaceMnu, PreviewMnu, UndoMnu})
         command->setEnabled(enabled);
     for (QToolButton* command : {NewBtn, NewWizardBtn, SpeedButton7, OpenBtn, SpeedButton2, PreviewBtn})
         command->setEnabled(enabled);

@@ -29,7 +29,8 @@ QString LineHtml(const FileChanges& changes, const DiffLine& line, TextEncoding 
     std::string_view text = LineText(changes, line);
     const std::size_t unit = static_cast<std::size_t>(CodeUnitBytes(encoding));
     std::size_t length = text.size();
-    if (length >= unit && text[length - (unit == 2 && encoding == TextEncoding::Utf16BigEndian ? 1 : unit)] == '\n')
+    if (length >= unit &&
+        text[length - (unit == 2 && encoding == TextEncoding::Utf16BigEndian ? 1 : unit)] == '\n')
         length -= unit;
     QString html;
     std::size_t at = 0;
@@ -54,28 +55,37 @@ constexpr char kRemovedMark[] = "#ffb4b4";
 constexpr char kAddedMark[] = "#9be39b";
 
 QString Background(char kind) {
-    return kind == '-' ? QLatin1String(kRemovedLine) : kind == '+' ? QLatin1String(kAddedLine) : QStringLiteral("#ffffff");
+    return kind == '-'   ? QLatin1String(kRemovedLine)
+           : kind == '+' ? QLatin1String(kAddedLine)
+                         : QStringLiteral("#ffffff");
 }
 
 QString UnifiedHtml(const FileChanges& changes, const std::vector<DiffHunk>& hunks, TextEncoding encoding) {
     QString html = QStringLiteral("<table cellspacing=0 cellpadding=1 width=100%>");
     for (const DiffHunk& hunk : hunks) {
         html += QStringLiteral("<tr><td colspan=3 style=\"color:#6060a0\">@@ -%1,%2 +%3,%4 @@</td></tr>")
-                    .arg(hunk.OldFirstLine + 1).arg(hunk.OldLines).arg(hunk.NewFirstLine + 1).arg(hunk.NewLines);
+                    .arg(hunk.OldFirstLine + 1)
+                    .arg(hunk.OldLines)
+                    .arg(hunk.NewFirstLine + 1)
+                    .arg(hunk.NewLines);
         std::size_t oldLine = hunk.OldFirstLine, newLine = hunk.NewFirstLine;
         for (const DiffLine& line : hunk.Lines) {
             const QString oldNumber = line.Kind != '+' ? QString::number(++oldLine) : QString();
             const QString newNumber = line.Kind != '-' ? QString::number(++newLine) : QString();
-            html += QStringLiteral("<tr style=\"background:%1\"><td width=36 align=right style=\"color:#909090\">%2&nbsp;</td>"
-                                   "<td width=36 align=right style=\"color:#909090\">%3&nbsp;</td><td width=100%><pre>%4%5</pre></td></tr>")
-                        .arg(Background(line.Kind), oldNumber, newNumber, QString(QChar::fromLatin1(line.Kind)),
-                             LineHtml(changes, line, encoding, line.Kind == '+' ? kAddedMark : kRemovedMark));
+            html +=
+                QStringLiteral("<tr style=\"background:%1\"><td width=36 align=right "
+                               "style=\"color:#909090\">%2&nbsp;</td>"
+                               "<td width=36 align=right style=\"color:#909090\">%3&nbsp;</td><td "
+                               "width=100%><pre>%4%5</pre></td></tr>")
+                    .arg(Background(line.Kind), oldNumber, newNumber, QString(QChar::fromLatin1(line.Kind)),
+                         LineHtml(changes, line, encoding, line.Kind == '+' ? kAddedMark : kRemovedMark));
         }
     }
     return html + QStringLiteral("</table>");
 }
 
-QString SideBySideHtml(const FileChanges& changes, const std::vector<DiffHunk>& hunks, TextEncoding encoding) {
+QString SideBySideHtml(const FileChanges& changes, const std::vector<DiffHunk>& hunks,
+                       TextEncoding encoding) {
     QString html = QStringLiteral("<table cellspacing=0 cellpadding=1 width=100%>");
     const auto cell = [&](const DiffLine* line, std::size_t number) {
         if (!line)
@@ -87,13 +97,16 @@ QString SideBySideHtml(const FileChanges& changes, const std::vector<DiffHunk>& 
     };
     for (const DiffHunk& hunk : hunks) {
         html += QStringLiteral("<tr><td colspan=4 style=\"color:#6060a0\">@@ -%1,%2 +%3,%4 @@</td></tr>")
-                    .arg(hunk.OldFirstLine + 1).arg(hunk.OldLines).arg(hunk.NewFirstLine + 1).arg(hunk.NewLines);
+                    .arg(hunk.OldFirstLine + 1)
+                    .arg(hunk.OldLines)
+                    .arg(hunk.NewFirstLine + 1)
+                    .arg(hunk.NewLines);
         std::size_t oldLine = hunk.OldFirstLine, newLine = hunk.NewFirstLine;
         // A run of removed lines stands beside the run of added lines that follows it.
         for (std::size_t k = 0; k < hunk.Lines.size();) {
             if (hunk.Lines[k].Kind == ' ') {
-                html += QStringLiteral("<tr>") + cell(&hunk.Lines[k], ++oldLine) + cell(&hunk.Lines[k], ++newLine) +
-                        QStringLiteral("</tr>");
+                html += QStringLiteral("<tr>") + cell(&hunk.Lines[k], ++oldLine) +
+                        cell(&hunk.Lines[k], ++newLine) + QStringLiteral("</tr>");
                 ++k;
                 continue;
             }
@@ -105,8 +118,8 @@ QString SideBySideHtml(const FileChanges& changes, const std::vector<DiffHunk>& 
             for (std::size_t row = 0; row < std::max(removed.size(), added.size()); ++row) {
                 const DiffLine* left = row < removed.size() ? removed[row] : nullptr;
                 const DiffLine* right = row < added.size() ? added[row] : nullptr;
-                html += QStringLiteral("<tr>") + cell(left, left ? ++oldLine : 0) + cell(right, right ? ++newLine : 0) +
-                        QStringLiteral("</tr>");
+                html += QStringLiteral("<tr>") + cell(left, left ? ++oldLine : 0) +
+                        cell(right, right ? ++newLine : 0) + QStringLiteral("</tr>");
             }
         }
     }
@@ -116,8 +129,8 @@ QString SideBySideHtml(const FileChanges& changes, const std::vector<DiffHunk>& 
 } // namespace
 
 TPreviewFrm::TPreviewFrm(const RunPreview& preview, ChangesOf changesOf, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       files_(preview.Files), changesOf_(std::move(changesOf)) {
     setWindowTitle(QStringLiteral("预览"));
     setFont(DesignedFont());
@@ -127,8 +140,11 @@ TPreviewFrm::TPreviewFrm(const RunPreview& preview, ChangesOf changesOf, QWidget
     long long replacements = 0;
     for (const PreviewFile& file : files_)
         replacements += file.Replacements;
-    QString summary = QStringLiteral("共 %1 个文件, 其中 %2 个文件有 %3 处替换. 勾选要修改的文件, 然后按 \"应用\".")
-                          .arg(preview.FilesCollected).arg(files_.size()).arg(replacements);
+    QString summary =
+        QStringLiteral("共 %1 个文件, 其中 %2 个文件有 %3 处替换. 勾选要修改的文件, 然后按 \"应用\".")
+            .arg(preview.FilesCollected)
+            .arg(files_.size())
+            .arg(replacements);
     if (preview.Stopped)
         summary += QStringLiteral(" (预览已被中止, 只列出中止前的文件.)");
     Label1->setText(summary);
@@ -136,7 +152,8 @@ TPreviewFrm::TPreviewFrm(const RunPreview& preview, ChangesOf changesOf, QWidget
     FilesGrd = new QTreeWidget(this);
     FilesGrd->setRootIsDecorated(false);
     FilesGrd->setColumnCount(4);
-    FilesGrd->setHeaderLabels({QStringLiteral("文件名"), QStringLiteral("事件"), QStringLiteral("替换"), QStringLiteral("说明")});
+    FilesGrd->setHeaderLabels(
+        {QStringLiteral("文件名"), QStringLiteral("事件"), QStringLiteral("替换"), QStringLiteral("说明")});
     FilesGrd->setUniformRowHeights(true);
     FilesGrd->setTextElideMode(Qt::ElideMiddle);
     for (const PreviewFile& file : files_) {
@@ -215,7 +232,8 @@ TPreviewFrm::TPreviewFrm(const RunPreview& preview, ChangesOf changesOf, QWidget
 std::vector<PreviewFile> TPreviewFrm::TickedFiles() const {
     std::vector<PreviewFile> ticked;
     for (int row = 0; row < FilesGrd->topLevelItemCount(); ++row)
-        if (files_[static_cast<std::size_t>(row)].Writable && FilesGrd->topLevelItem(row)->checkState(0) == Qt::Checked)
+        if (files_[static_cast<std::size_t>(row)].Writable &&
+            FilesGrd->topLevelItem(row)->checkState(0) == Qt::Checked)
             ticked.push_back(files_[static_cast<std::size_t>(row)]);
     return ticked;
 }
@@ -247,7 +265,8 @@ void TPreviewFrm::ShowChanges() {
     const TextEncoding encoding = DetectTextEncoding(shown_->Old);
     const std::vector<DiffHunk> hunks = MakeDiffHunks(*shown_, encoding, 3, kShownHunks + 1);
     const bool cut = hunks.size() > kShownHunks;
-    const std::vector<DiffHunk> shownHunks(hunks.begin(), hunks.begin() + static_cast<long>(std::min(hunks.size(), kShownHunks)));
+    const std::vector<DiffHunk> shownHunks(
+        hunks.begin(), hunks.begin() + static_cast<long>(std::min(hunks.size(), kShownHunks)));
     QString html = UnifiedRdo->isChecked() ? UnifiedHtml(*shown_, shownHunks, encoding)
                                            : SideBySideHtml(*shown_, shownHunks, encoding);
     if (cut)

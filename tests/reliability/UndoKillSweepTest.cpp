@@ -93,8 +93,8 @@ TEST(UndoKillSweep, EveryFileIsOldOrNewAndTheNextUndoFinishes) {
         for (const std::string& problem : found)
             problems.push_back(where + problem);
     });
-    std::cout << "undo kill sweep: " << cases.size() << " system calls, " << killed << " kills, " << problems.size()
-              << " problems\n";
+    std::cout << "undo kill sweep: " << cases.size() << " system calls, " << killed << " kills, "
+              << problems.size() << " problems\n";
     EXPECT_GT(cases.size(), 50u);
     EXPECT_GE(static_cast<std::size_t>(killed), cases.size() * 9 / 10);
     std::string first;

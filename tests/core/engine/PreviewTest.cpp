@@ -32,7 +32,8 @@ class PreviewTest : public EngineTest {
 protected:
     PreviewTest() : root(fs::canonical(folder.Path()).string() + "/tree") {
         WriteFile(root + "/a.txt", "The cat sat.\nA CAT  and\tcat\ncatalog cat\ncat\n  and more\n");
-        WriteFile(root + "/sub/b.txt", "no match here\n" + std::string(20, '\n') + "cat\n\ncatcat cat\nlast cat");
+        WriteFile(root + "/sub/b.txt",
+                  "no match here\n" + std::string(20, '\n') + "cat\n\ncatcat cat\nlast cat");
         WriteFile(root + "/sub/deeper/c.txt", "cat\n");
         WriteFile(root + "/readonly.txt", "a cat\n");
         ::chmod((root + "/readonly.txt").c_str(), 0444);
@@ -61,7 +62,8 @@ protected:
     static std::vector<std::string> Rows(const RunPreview& preview) {
         std::vector<std::string> rows;
         for (const PreviewFile& file : preview.Files)
-            rows.push_back(file.Path + " " + std::to_string(file.Events) + " " + std::to_string(file.Replacements));
+            rows.push_back(file.Path + " " + std::to_string(file.Events) + " " +
+                           std::to_string(file.Replacements));
         return rows;
     }
 
@@ -112,15 +114,16 @@ TEST_P(PreviewEqualsRunTest, CountsAndDiffsAreThoseOfTheRunAndThePreviewWritesNo
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LettersAndBackups, PreviewEqualsRunTest,
-    ::testing::Combine(::testing::Values("", "c", "n", "w", "cn", "cw", "nw", "cnw"),
-                       ::testing::Values(BackupMode::CopyToSubfolder, BackupMode::CopyWithNewName)),
-    [](const auto& info) {
-        const std::string letters = std::get<0>(info.param);
-        return (letters.empty() ? std::string("none") : letters) +
-               (std::get<1>(info.param) == BackupMode::CopyToSubfolder ? "_subfolder" : "_newname");
-    });
+INSTANTIATE_TEST_SUITE_P(LettersAndBackups, PreviewEqualsRunTest,
+                         ::testing::Combine(::testing::Values("", "c", "n", "w", "cn", "cw", "nw", "cnw"),
+                                            ::testing::Values(BackupMode::CopyToSubfolder,
+                                                              BackupMode::CopyWithNewName)),
+                         [](const auto& info) {
+                             const std::string letters = std::get<0>(info.param);
+                             return (letters.empty() ? std::string("none") : letters) +
+                                    (std::get<1>(info.param) == BackupMode::CopyToSubfolder ? "_subfolder"
+                                                                                            : "_newname");
+                         });
 
 TEST_F(PreviewTest, AsksNothingAndNamesTheFilesARunWouldAskAboutOrLeave) {
     AddPair("cat", "dog");
@@ -144,7 +147,8 @@ TEST_F(PreviewTest, AsksNothingAndNamesTheFilesARunWouldAskAboutOrLeave) {
 TEST_F(PreviewTest, WithoutPairsThereIsNoPreviewAndTheUserIsTold) {
     RunPreview preview;
     EXPECT_FALSE(engine.PreviewBatch(preview));
-    EXPECT_EQ(InfoTexts(), std::vector<std::string>{ToCodePage("没有指定 \"查找/替换\\ 字符串. 至少必须指定一对字符串.")});
+    EXPECT_EQ(InfoTexts(),
+              std::vector<std::string>{ToCodePage("没有指定 \"查找/替换\\ 字符串. 至少必须指定一对字符串.")});
 }
 
 TEST_F(PreviewTest, ApplyWritesTheTickedFilesAndLeavesOnesChangedSince) {
@@ -186,7 +190,8 @@ TEST_F(PreviewTest, ApplyWritesTheTickedFilesAndLeavesOnesChangedSince) {
 TEST(FileChangesTest, GiveTheContentsTheRunWrites) {
     const std::vector<std::string> buffers = {"aaaa a  a\taa", " a a  a\n\nb ab a b", "xaax aa xa", ""};
     using Pair = std::tuple<std::string, std::string>;
-    const std::vector<Pair> all = {{"a", "b "}, {"aa", ""}, {"a b", "ab"}, {"b", "aa"}, {"a{LF}", "{TAB}"}, {" a", "b "}};
+    const std::vector<Pair> all = {{"a", "b "}, {"aa", ""},         {"a b", "ab"},
+                                   {"b", "aa"}, {"a{LF}", "{TAB}"}, {" a", "b "}};
     // Each pair alone, then all of them one after another.
     std::vector<std::vector<Pair>> sequences;
     for (const Pair& pair : all)
@@ -206,8 +211,8 @@ TEST(FileChangesTest, GiveTheContentsTheRunWrites) {
                     ReplaceInBuffer(expected, find, replace, letters, "f", found, made, state, quiet);
                 }
                 const FileChanges changes = ComputeFileChanges(buffer, strings);
-                EXPECT_EQ(changes.New, expected) << "letters " << letters << ", first find " << std::get<0>(sequence[0])
-                                                 << ", buffer " << buffer;
+                EXPECT_EQ(changes.New, expected) << "letters " << letters << ", first find "
+                                                 << std::get<0>(sequence[0]) << ", buffer " << buffer;
                 EXPECT_EQ(changes.Replacements, made);
             }
 }
@@ -237,7 +242,8 @@ TEST(UnifiedDiffTest, ShowsHunksWithContextAndMarksTheOccurrences) {
     };
     for (const Case& c : cases) {
         const FileChanges changes = ChangesFor(c.Old, c.Find, c.Replace);
-        EXPECT_EQ(UnifiedDiffText(changes, TextEncoding::CodePage, "a/f", "b/f"), "--- a/f\n+++ b/f\n" + c.Diff)
+        EXPECT_EQ(UnifiedDiffText(changes, TextEncoding::CodePage, "a/f", "b/f"),
+                  "--- a/f\n+++ b/f\n" + c.Diff)
             << c.Name;
     }
     const FileChanges marked = ChangesFor("one cat, two cats\n", "cat", "dog");
@@ -254,12 +260,15 @@ TEST(TextEncodingTest, TellsTheEncodingAndSplitsLinesOnWholeLineFeeds) {
     EXPECT_EQ(DetectTextEncoding("\xC4\xE3\xBA\xC3"), TextEncoding::CodePage); // GB2312 text
     EXPECT_EQ(DetectTextEncoding("\xE4\xBD\xA0\xE5\xA5\xBD"), TextEncoding::Utf8);
     EXPECT_EQ(DetectTextEncoding("\xEF\xBB\xBFx"), TextEncoding::Utf8);
-    const std::string utf16("\xFF\xFE" "a\0\n\0\x0A\x4E\n\0", 10);
+    const std::string utf16("\xFF\xFE"
+                            "a\0\n\0\x0A\x4E\n\0",
+                            10);
     EXPECT_EQ(DetectTextEncoding(utf16), TextEncoding::Utf16LittleEndian);
     // The byte 0x0A of the character U+4E0A is no line feed.
     EXPECT_EQ(LineEnd(utf16, 0, TextEncoding::Utf16LittleEndian), 6u);
     EXPECT_EQ(LineEnd(utf16, 6, TextEncoding::Utf16LittleEndian), 10u);
-    EXPECT_EQ(TextToUtf8(std::string_view(utf16).substr(6, 2), TextEncoding::Utf16LittleEndian), "\xE4\xB8\x8A");
+    EXPECT_EQ(TextToUtf8(std::string_view(utf16).substr(6, 2), TextEncoding::Utf16LittleEndian),
+              "\xE4\xB8\x8A");
 }
 
 } // namespace

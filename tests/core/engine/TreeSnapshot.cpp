@@ -62,7 +62,8 @@ std::string Describe(const std::string& path) {
     return text.str();
 }
 
-void Walk(const std::string& folder, const std::string& relative, std::map<std::string, std::string>& snapshot) {
+void Walk(const std::string& folder, const std::string& relative,
+          std::map<std::string, std::string>& snapshot) {
     std::vector<std::string> names;
     const int fd = OpenQuietly(folder, O_RDONLY | O_DIRECTORY);
     if (DIR* listing = fd >= 0 ? ::fdopendir(fd) : nullptr) {

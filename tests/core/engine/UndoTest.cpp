@@ -76,8 +76,9 @@ protected:
 
     std::map<std::string, std::string> AllFacts() {
         std::map<std::string, std::string> facts;
-        for (const char* name : {"tree/plain.txt", "tree/link.txt", "outside/target.txt", "tree/hard.txt", "tree/hard.lnk",
-                                 "tree/readonly.txt", "tree/edited.txt", "tree/deleted.txt", "tree/locked/file.txt"})
+        for (const char* name :
+             {"tree/plain.txt", "tree/link.txt", "outside/target.txt", "tree/hard.txt", "tree/hard.lnk",
+              "tree/readonly.txt", "tree/edited.txt", "tree/deleted.txt", "tree/locked/file.txt"})
             facts[name] = Facts(root + "/" + name);
         return facts;
     }
@@ -108,12 +109,13 @@ TEST_P(UndoTest, GivesBackEveryByteAndMetadataAndNamesWhatChangedSince) {
     auto after = AllFacts();
     EXPECT_EQ(after["tree/edited.txt"], Facts(Path("tree/edited.txt")));
     EXPECT_NE(after["tree/edited.txt"].find("edited again"), std::string::npos);
-    for (const char* same : {"tree/plain.txt", "tree/link.txt", "outside/target.txt", "tree/hard.txt", "tree/hard.lnk",
-                             "tree/readonly.txt"})
+    for (const char* same : {"tree/plain.txt", "tree/link.txt", "outside/target.txt", "tree/hard.txt",
+                             "tree/hard.lnk", "tree/readonly.txt"})
         EXPECT_EQ(after[same], before.at(same)) << same;
     struct stat hardAfter {};
     ::stat(Path("tree/hard.txt").c_str(), &hardAfter);
-    EXPECT_EQ(hardAfter.st_ino, hardBefore.st_ino) << "the hard-linked file must stay one file with two names";
+    EXPECT_EQ(hardAfter.st_ino, hardBefore.st_ino)
+        << "the hard-linked file must stay one file with two names";
 
     if (locked.Ok()) {
         // The immutable folder refused; the journal stays open for another try once it is writable.
@@ -201,7 +203,8 @@ TEST_F(UndoBoundTest, AnUnattendedRunGoesOnWithoutUndoAndSaysSoInTheStatistics) 
     EXPECT_EQ(ReadFile(folder / "tree/b.txt"), "b dog\n");
     ASSERT_EQ(GridEntryCount(engine.Statistics()), 2);
     EXPECT_EQ(engine.Statistics().Cell(1, StatisticsColumn::Note), "");
-    EXPECT_EQ(engine.Statistics().Cell(2, StatisticsColumn::Note), ToCodePage("超过撤销记录的限度, 不能撤销"));
+    EXPECT_EQ(engine.Statistics().Cell(2, StatisticsColumn::Note),
+              ToCodePage("超过撤销记录的限度, 不能撤销"));
     const UndoOutcome undo = UndoLastRun(folder / "data/last-run");
     EXPECT_EQ(undo.Restored, std::vector<std::string>{folder / "tree/a.txt"});
     EXPECT_EQ(ReadFile(folder / "tree/a.txt"), "a cat\n");
@@ -218,7 +221,8 @@ TEST(UndoJournalTest, NothingToUndoWithoutAJournalOrInAFolderOthersMayWrite) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backups, UndoTest,
-                         ::testing::Values(BackupMode::None, BackupMode::CopyToSubfolder, BackupMode::CopyWithNewName),
+                         ::testing::Values(BackupMode::None, BackupMode::CopyToSubfolder,
+                                           BackupMode::CopyWithNewName),
                          [](const auto& info) {
                              switch (info.param) {
                              case BackupMode::None:

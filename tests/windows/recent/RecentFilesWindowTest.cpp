@@ -56,7 +56,8 @@ private slots:
     void theFileMenuShowsTheListBetweenSaveAsAndTheSeparatorAboveExit() {
         ShellFixture shell(kNoTip);
         TSorvaneFrm& w = *shell.Window;
-        QCOMPARE(FileMenuTexts(w), (QStringList{"新建", "打开", "保存", "另存为", "-", "撤销上次运行", "-", "退出"}));
+        QCOMPARE(FileMenuTexts(w),
+                 (QStringList{"新建", "打开", "保存", "另存为", "-", "撤销上次运行", "-", "退出"}));
 
         const std::string one = Cp(files_->filePath("one.ini"));
         const std::string two = Cp(files_->filePath("two.ini"));

@@ -19,8 +19,11 @@ namespace {
 // the statistics or any confirmation.
 struct PreviewFixture {
     PreviewFixture() {
-        for (const auto& [name, contents] : std::vector<std::pair<QString, QByteArray>>{
-                 {"a.txt", "one cat\n"}, {"b.txt", "two cats\nand a cat\n"}, {"c.txt", "no match\n"}, {"d.txt", "cat cat cat\n"}})
+        for (const auto& [name, contents] :
+             std::vector<std::pair<QString, QByteArray>>{{"a.txt", "one cat\n"},
+                                                         {"b.txt", "two cats\nand a cat\n"},
+                                                         {"c.txt", "no match\n"},
+                                                         {"d.txt", "cat cat cat\n"}})
             WriteBytes(Path(name), contents);
         BatchDefinition& batch = Shell.Window->Batch();
         AppendEntry(batch.Directories, {CodePage(Folder.path()), ToCodePage("无")});
@@ -107,13 +110,15 @@ void PreviewWindowTest::showsTheFilesAndTheSelectedDiffAndAppliesOnlyTheTickedFi
     QCOMPARE(seen.value(0), QStringLiteral("预览"));
     QCOMPARE(seen.value(1), QStringLiteral("1"));
     QCOMPARE(seen.value(2), QStringLiteral("1"));
-    QVERIFY2(seen.value(3).startsWith(QStringLiteral("共 4 个文件, 其中 3 个文件有 6 处替换.")), qPrintable(seen.value(3)));
+    QVERIFY2(seen.value(3).startsWith(QStringLiteral("共 4 个文件, 其中 3 个文件有 6 处替换.")),
+             qPrintable(seen.value(3)));
     const QString unified = seen.value(4);
     QVERIFY2(unified.contains("-two cats") && unified.contains("+two dogs") && unified.contains("+and a dog"),
              qPrintable(unified));
     QCOMPARE(seen.value(5), QStringLiteral("1"));
     const QString sideBySide = seen.value(6);
-    QVERIFY2(sideBySide.contains("two cats") && sideBySide.contains("two dogs") && !sideBySide.contains("-two"),
+    QVERIFY2(sideBySide.contains("two cats") && sideBySide.contains("two dogs") &&
+                 !sideBySide.contains("-two"),
              qPrintable(sideBySide));
 
     QCOMPARE(ReadBytes(fixture.Path("a.txt")), QByteArray("one dog\n"));

@@ -16,11 +16,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPixmap>
 #include <QRadioButton>
 #include <QTemporaryDir>
-#include <QTreeWidget>
-#include <QPixmap>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <cstdio>
 
@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
         return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
     };
     ok = write("index.htm", "<html>\n<head><title>首页</title></head>\n<body>\n<p>欢迎光临</p>\n"
-                            "<p>版权所有 2003 旧公司名称</p>\n</body>\n</html>\n") && ok;
+                            "<p>版权所有 2003 旧公司名称</p>\n</body>\n</html>\n") &&
+         ok;
     ok = write("about.htm", "<p>关于旧公司名称</p>\n<p>联系我们</p>\n<p>版权所有 2003</p>\n") && ok;
     ok = write("news.htm", "<p>新闻</p>\n") && ok;
     BatchDefinition& previewed = window.Batch();
@@ -107,7 +108,8 @@ int main(int argc, char** argv) {
     RunPreview preview;
     if (!window.Engine().PreviewBatch(preview))
         return 1;
-    TPreviewFrm previewWindow(preview, [&](const PreviewFile& file) { return window.Engine().ChangesOf(file); }, &window);
+    TPreviewFrm previewWindow(
+        preview, [&](const PreviewFile& file) { return window.Engine().ChangesOf(file); }, &window);
     previewWindow.show();
     if (!QTest::qWaitForWindowExposed(&previewWindow))
         return 1;
