@@ -1,10 +1,14 @@
 #include "EngineFixture.h"
 #include "TreeSnapshot.h"
 
+#include "engine/ApplyGuard.h"
 #include "engine/ChangeHunks.h"
 #include "engine/FileChanges.h"
 #include "engine/ReplaceInBuffer.h"
 #include "platform/CodePage.h"
+#include "platform/FileIdentity.h"
+#include "platform/PreparedRewrite.h"
+#include "platform/RewriteWatcher.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -269,6 +273,44 @@ TEST(TextEncodingTest, TellsTheEncodingAndSplitsLinesOnWholeLineFeeds) {
     EXPECT_EQ(LineEnd(utf16, 6, TextEncoding::Utf16LittleEndian), 10u);
     EXPECT_EQ(TextToUtf8(std::string_view(utf16).substr(6, 2), TextEncoding::Utf16LittleEndian),
               "\xE4\xB8\x8A");
+}
+
+} // namespace
+
+namespace {
+
+// The guard of an applied file refuses the rename once the file is no longer what the preview read, even
+// when it changed between the apply's own read and the rename; the file then keeps the other writer's work.
+TEST(ApplyGuardTest, RefusesTheRenameOfAFileChangedAfterItWasRead) {
+    TemporaryFolder folder;
+    const std::string path = folder / "f.txt";
+    WriteFile(path, "cat\n");
+    const auto read = CurrentIdentity(path);
+    ASSERT_TRUE(read);
+    ApplyGuard unchanged(*read, nullptr);
+    RewriteOptions options;
+    options.Watcher = &unchanged;
+    ASSERT_TRUE(RewriteFileSafely(path, "dog\n", options));
+    EXPECT_EQ(ReadFile(path), "dog\n");
+
+    const auto before = CurrentIdentity(path);
+    WriteFile(path, "cow\n"); // same size, written in place: only the times tell
+    ApplyGuard stale(*before, nullptr);
+    options.Watcher = &stale;
+    EXPECT_FALSE(RewriteFileSafely(path, "pig\n", options));
+    EXPECT_EQ(ReadFile(path), "cow\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1)
+        << "the new file was not removed";
+
+    // Written while the new contents wait beside it, just before the rename.
+    const auto now = CurrentIdentity(path);
+    ApplyGuard late(*now, nullptr);
+    options.Watcher = &late;
+    PreparedRewrite prepared;
+    ASSERT_EQ(PrepareRewrite(path, "pig\n", options, prepared), PrepareOutcome::Ready);
+    WriteFile(path, "hen\n");
+    EXPECT_FALSE(FinishRewrite(prepared));
+    EXPECT_EQ(ReadFile(path), "hen\n");
 }
 
 } // namespace
