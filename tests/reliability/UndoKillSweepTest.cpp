@@ -103,4 +103,57 @@ TEST(UndoKillSweep, EveryFileIsOldOrNewAndTheNextUndoFinishes) {
     EXPECT_TRUE(problems.empty()) << first;
 }
 
+// The run is killed once at every system call it makes while it keeps its journal: whatever it had put in
+// place by then, undo must bring back, so that every file holds its old contents afterwards.
+TEST(UndoKillSweep, AKilledRunIsUndoneCompletely) {
+    if (!CanTraceSystemCalls())
+        GTEST_SKIP() << "strace is missing or may not trace here";
+    FixtureOptions options;
+    options.Files = 6;
+    const auto runCommand = [](const BatchFixture& fixture) {
+        return UnattendedRunCommand(fixture.Definition(), {"--answer=6", "--journal=" + fixture.Root() + "/journal"});
+    };
+
+    ScratchFolder counting("undo-run-kill-count");
+    BatchFixture model(counting.Path(), options);
+    model.Create();
+    const auto counts = CountSystemCalls(runCommand(model), counting.Path("trace.log"));
+    std::vector<std::pair<std::string, int>> cases;
+    for (const auto& [call, count] : counts)
+        for (int occurrence = 1; occurrence <= count; ++occurrence)
+            cases.emplace_back(call, occurrence);
+
+    std::mutex mutex;
+    std::vector<std::string> problems;
+    int killed = 0;
+    const std::size_t workers = ParallelWorkers();
+    std::vector<std::unique_ptr<ScratchFolder>> folders;
+    for (std::size_t worker = 0; worker < workers; ++worker)
+        folders.push_back(std::make_unique<ScratchFolder>("undo-run-kill"));
+    ForEachCaseInParallel(cases.size(), workers, [&](std::size_t index, std::size_t worker) {
+        const auto& [call, occurrence] = cases[index];
+        const std::string where = "run killed at " + call + " #" + std::to_string(occurrence) + ": ";
+        BatchFixture fixture(folders[worker]->Path(), options);
+        fixture.Create();
+        const ProcessOutcome outcome = RunProcess(KilledAtCall(runCommand(fixture), call, occurrence));
+        std::vector<std::string> found;
+        const ProcessOutcome undo = RunProcess(UndoCommand(fixture));
+        if (!undo.Exited || undo.ExitCode != 0)
+            found.push_back("the undo did not end cleanly: " + undo.Errors);
+        for (const std::string& problem : FilesNotHolding(fixture, true, false))
+            found.push_back("after the undo, " + problem);
+        std::lock_guard lock(mutex);
+        killed += !outcome.Exited && outcome.Signal == SIGKILL;
+        for (const std::string& problem : found)
+            problems.push_back(where + problem);
+    });
+    std::cout << "kill sweep of a run, then undo: " << cases.size() << " system calls, " << killed << " kills, "
+              << problems.size() << " problems\n";
+    EXPECT_GE(static_cast<std::size_t>(killed), cases.size() * 9 / 10);
+    std::string first;
+    for (std::size_t k = 0; k < problems.size() && k < 15; ++k)
+        first += problems[k] + "\n";
+    EXPECT_TRUE(problems.empty()) << first;
+}
+
 } // namespace
