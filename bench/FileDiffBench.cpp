@@ -36,7 +36,7 @@ void ChangesAndShownHunks(benchmark::State& state) {
     const Table strings = Pair();
     for (auto _ : state) {
         const FileChanges changes = ComputeFileChanges(text, strings);
-        benchmark::DoNotOptimize(MakeDiffHunks(changes, TextEncoding::CodePage, 3, 301));
+        benchmark::DoNotOptimize(MakeDiffHunks(changes, ShownEncoding::CodePage, 3, 301));
     }
     state.SetBytesProcessed(static_cast<long long>(state.iterations() * text.size()));
 }
@@ -46,7 +46,7 @@ void WholeUnifiedDiff(benchmark::State& state) {
     const Table strings = Pair();
     for (auto _ : state) {
         const FileChanges changes = ComputeFileChanges(text, strings);
-        benchmark::DoNotOptimize(UnifiedDiffText(changes, TextEncoding::CodePage, "a/f", "b/f"));
+        benchmark::DoNotOptimize(UnifiedDiffText(changes, ShownEncoding::CodePage, "a/f", "b/f"));
     }
     state.SetBytesProcessed(static_cast<long long>(state.iterations() * text.size()));
 }

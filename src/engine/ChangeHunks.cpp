@@ -13,12 +13,12 @@ struct Block {
     std::vector<std::size_t> Before; // starts of the unchanged lines just before, for context
 };
 
-bool EndsWithLineFeed(std::string_view text, std::size_t end, TextEncoding encoding) {
+bool EndsWithLineFeed(std::string_view text, std::size_t end, ShownEncoding encoding) {
     if (CodeUnitBytes(encoding) == 1)
         return end > 0 && text[end - 1] == '\n';
     if (end < 2)
         return false;
-    const bool little = encoding == TextEncoding::Utf16LittleEndian;
+    const bool little = encoding == ShownEncoding::Utf16LittleEndian;
     return text[end - (little ? 2 : 1)] == '\n' && text[end - (little ? 1 : 2)] == '\0';
 }
 
@@ -30,7 +30,7 @@ std::size_t NewEnd(const Change& change) {
     return change.NewStart + change.NewLength;
 }
 
-std::vector<Block> MakeBlocks(const FileChanges& file, TextEncoding encoding, std::size_t context,
+std::vector<Block> MakeBlocks(const FileChanges& file, ShownEncoding encoding, std::size_t context,
                               std::size_t maxBlocks) {
     const std::string_view old = file.Old;
     const std::string_view now = file.New;
@@ -103,7 +103,7 @@ std::vector<Block> MakeBlocks(const FileChanges& file, TextEncoding encoding, st
 // The lines of [start, end) of one side, with the parts of the given changes that fall in each marked.
 void AddLines(std::vector<DiffLine>& lines, char kind, std::string_view text, std::size_t start,
               std::size_t end, const std::vector<Change>& changes, std::size_t first, std::size_t last,
-              bool oldSide, TextEncoding encoding) {
+              bool oldSide, ShownEncoding encoding) {
     std::size_t change = first;
     for (std::size_t at = start; at < end;) {
         const std::size_t lineEnd = std::min(LineEnd(text, at, encoding), end);
@@ -127,7 +127,7 @@ void AddLines(std::vector<DiffLine>& lines, char kind, std::string_view text, st
 
 // Up to `count` unchanged lines from `start` on, as context; gives where they end.
 std::size_t AddContext(DiffHunk& hunk, std::string_view old, std::size_t start, std::size_t count,
-                       TextEncoding encoding) {
+                       ShownEncoding encoding) {
     std::size_t at = start;
     for (std::size_t k = 0; k < count && at < old.size(); ++k) {
         const std::size_t end = LineEnd(old, at, encoding);
@@ -141,7 +141,7 @@ std::size_t AddContext(DiffHunk& hunk, std::string_view old, std::size_t start, 
 
 } // namespace
 
-std::vector<DiffHunk> MakeDiffHunks(const FileChanges& file, TextEncoding encoding, std::size_t context,
+std::vector<DiffHunk> MakeDiffHunks(const FileChanges& file, ShownEncoding encoding, std::size_t context,
                                     std::size_t maxHunks) {
     const std::vector<Block> blocks = MakeBlocks(file, encoding, context, maxHunks);
     std::vector<DiffHunk> hunks;
@@ -190,7 +190,7 @@ std::string Range(std::size_t first, std::size_t count) {
 
 } // namespace
 
-std::string UnifiedDiffText(const FileChanges& file, TextEncoding encoding, const std::string& oldLabel,
+std::string UnifiedDiffText(const FileChanges& file, ShownEncoding encoding, const std::string& oldLabel,
                             const std::string& newLabel) {
     if (file.Changes.empty())
         return {};

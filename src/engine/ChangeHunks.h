@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FileChanges.h"
-#include "TextEncoding.h"
+#include "ShownEncoding.h"
 
 #include <cstddef>
 #include <string>
@@ -27,7 +27,7 @@ struct DiffHunk {
 
 // The hunks, with up to `context` unchanged lines around each change (hunks closer than that are one).
 // Time grows with the contents; at most maxHunks are made.
-std::vector<DiffHunk> MakeDiffHunks(const FileChanges& changes, TextEncoding encoding,
+std::vector<DiffHunk> MakeDiffHunks(const FileChanges& changes, ShownEncoding encoding,
                                     std::size_t context = 3,
                                     std::size_t maxHunks = static_cast<std::size_t>(-1));
 
@@ -36,5 +36,5 @@ std::string_view LineText(const FileChanges& changes, const DiffLine& line);
 
 // A unified diff of the file, its lines in UTF-8: "--- " oldLabel, "+++ " newLabel, then the hunks, with
 // the usual note after a last line that has no line feed. Empty when nothing changed.
-std::string UnifiedDiffText(const FileChanges& changes, TextEncoding encoding, const std::string& oldLabel,
+std::string UnifiedDiffText(const FileChanges& changes, ShownEncoding encoding, const std::string& oldLabel,
                             const std::string& newLabel);

@@ -38,7 +38,7 @@ DryRunOutput DryRunBatch(BatchEngine& engine) {
             continue;
         ++writing;
         replacements += file.Replacements;
-        output.Diff += UnifiedDiffText(*changes, DetectTextEncoding(changes->Old), DiffLabel("a/", file.Path),
+        output.Diff += UnifiedDiffText(*changes, DetectShownEncoding(changes->Old), DiffLabel("a/", file.Path),
                                        DiffLabel("b/", file.Path));
     }
     output.Summary = ToCodePage("预览: 共 ") + std::to_string(preview.FilesCollected) +

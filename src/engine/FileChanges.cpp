@@ -125,3 +125,20 @@ FileChanges ComputeFileChanges(std::string contents, const Table& strings) {
     result.New = std::move(buffer);
     return result;
 }
+
+FileChanges ChangesBetween(std::string old, std::string now, long long replacements) {
+    FileChanges result;
+    result.Replacements = replacements;
+    std::size_t prefix = 0;
+    while (prefix < old.size() && prefix < now.size() && old[prefix] == now[prefix])
+        ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < old.size() - prefix && suffix < now.size() - prefix &&
+           old[old.size() - 1 - suffix] == now[now.size() - 1 - suffix])
+        ++suffix;
+    if (prefix < old.size() || prefix < now.size())
+        result.Changes.push_back({prefix, old.size() - prefix - suffix, prefix, now.size() - prefix - suffix});
+    result.Old = std::move(old);
+    result.New = std::move(now);
+    return result;
+}

@@ -26,3 +26,7 @@ struct FileChanges {
 // matcher, the same left-to-right scan, each pair over the result of the one before), and notes where
 // each replacement went. Time and memory grow linearly with the contents and the replacements.
 FileChanges ComputeFileChanges(std::string contents, const Table& strings);
+
+// The changes between two contents as one stretch, from the first byte that differs to the last: what can
+// be said of contents whose replacements are not known one by one.
+FileChanges ChangesBetween(std::string old, std::string now, long long replacements);

@@ -1,5 +1,6 @@
 #include "BatchEngine.h"
 
+#include "ApplyPairs.h"
 #include "platform/CodePage.h"
 #include "platform/FileIdentity.h"
 
@@ -94,5 +95,20 @@ std::optional<FileChanges> BatchEngine::ChangesOf(const PreviewFile& file) const
     FileIdentity now;
     if (ReadWholeFileAsIs(file.Path, contents, UINT64_MAX, now) != ReadResult::Ok || now != file.ReadAs)
         return std::nullopt;
-    return ComputeFileChanges(std::move(contents), batch_.Strings);
+    // The contents the run itself would write, made by the run's own code; the changes, which also say
+    // where each replacement went, are checked against them.
+    std::string written = contents;
+    RunState state;
+    state.Reset(false);
+    SilentRunServices silent;
+    long long occurrences = 0, replacements = 0;
+    try {
+        ApplyPairs(written, batch_.Strings, file.Path, occurrences, replacements, state, silent);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    FileChanges changes = ComputeFileChanges(std::move(contents), batch_.Strings);
+    if (changes.New != written)
+        changes = ChangesBetween(std::move(changes.Old), std::move(written), replacements);
+    return changes;
 }

@@ -1,5 +1,6 @@
 #include "BatchEngine.h"
 
+#include "ApplyPairs.h"
 #include "FileQuestions.h"
 #include "LooksLikeText.h"
 #include "ModalAnswer.h"
@@ -17,8 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr std::size_t kOptionLettersLength = 255;
 
 // A file needs its own size and, while a pair is applied, about as much again for the new contents;
 // anything larger than this share of the machine's memory is passed over as unreadable.
@@ -118,19 +117,7 @@ void BatchEngine::ProcessFile(const std::string& path) {
         return;
     if (proceed) {
         try {
-            const Table& strings = batch_.Strings;
-            const int pairs = GridEntryCount(strings);
-            for (int row = 1; row <= pairs; ++row) {
-                const std::string letters =
-                    strings.Cell(row, StringsColumn::Options).substr(0, kOptionLettersLength);
-                if (ReplaceInBuffer(buffer, strings.Cell(row, StringsColumn::Find),
-                                    strings.Cell(row, StringsColumn::Replace), letters, path, occurrences,
-                                    replacements, state_, services_))
-                    changed = true;
-                services_.PumpMessages();
-                if (state_.StopRequested)
-                    break;
-            }
+            changed = ApplyPairs(buffer, batch_.Strings, path, occurrences, replacements, state_, services_);
         } catch (const std::bad_alloc&) {
             // No room for the new contents: the file is left as it is, like one too large to read.
             changed = false;

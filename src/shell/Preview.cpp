@@ -3,7 +3,7 @@
 #include "DesignedFont.h"
 #include "DialogLook.h"
 #include "engine/ChangeHunks.h"
-#include "engine/TextEncoding.h"
+#include "engine/ShownEncoding.h"
 #include "platform/CodePage.h"
 
 #include <QButtonGroup>
@@ -25,12 +25,12 @@ QString Shown(const std::string& codePage) {
 }
 
 // One line of the diff as rich text, its replaced stretches marked, its line feed left out.
-QString LineHtml(const FileChanges& changes, const DiffLine& line, TextEncoding encoding, const char* mark) {
+QString LineHtml(const FileChanges& changes, const DiffLine& line, ShownEncoding encoding, const char* mark) {
     std::string_view text = LineText(changes, line);
     const std::size_t unit = static_cast<std::size_t>(CodeUnitBytes(encoding));
     std::size_t length = text.size();
     if (length >= unit &&
-        text[length - (unit == 2 && encoding == TextEncoding::Utf16BigEndian ? 1 : unit)] == '\n')
+        text[length - (unit == 2 && encoding == ShownEncoding::Utf16BigEndian ? 1 : unit)] == '\n')
         length -= unit;
     QString html;
     std::size_t at = 0;
@@ -60,7 +60,7 @@ QString Background(char kind) {
                          : QStringLiteral("#ffffff");
 }
 
-QString UnifiedHtml(const FileChanges& changes, const std::vector<DiffHunk>& hunks, TextEncoding encoding) {
+QString UnifiedHtml(const FileChanges& changes, const std::vector<DiffHunk>& hunks, ShownEncoding encoding) {
     QString html = QStringLiteral("<table cellspacing=0 cellpadding=1 width=100%>");
     for (const DiffHunk& hunk : hunks) {
         html += QStringLiteral("<tr><td colspan=3 style=\"color:#6060a0\">@@ -%1,%2 +%3,%4 @@</td></tr>")
@@ -85,7 +85,7 @@ QString UnifiedHtml(const FileChanges& changes, const std::vector<DiffHunk>& hun
 }
 
 QString SideBySideHtml(const FileChanges& changes, const std::vector<DiffHunk>& hunks,
-                       TextEncoding encoding) {
+                       ShownEncoding encoding) {
     QString html = QStringLiteral("<table cellspacing=0 cellpadding=1 width=100%>");
     const auto cell = [&](const DiffLine* line, std::size_t number) {
         if (!line)
@@ -262,7 +262,7 @@ void TPreviewFrm::ShowChanges() {
         DiffView->setHtml(QStringLiteral("<p>这个文件在预览后已被修改; \"应用\" 不会修改它.</p>"));
         return;
     }
-    const TextEncoding encoding = DetectTextEncoding(shown_->Old);
+    const ShownEncoding encoding = DetectShownEncoding(shown_->Old);
     const std::vector<DiffHunk> hunks = MakeDiffHunks(*shown_, encoding, 3, kShownHunks + 1);
     const bool cut = hunks.size() > kShownHunks;
     const std::vector<DiffHunk> shownHunks(

@@ -112,7 +112,7 @@ TEST_P(PreviewEqualsRunTest, CountsAndDiffsAreThoseOfTheRunAndThePreviewWritesNo
     for (std::size_t k = 0; k < preview.Files.size(); ++k) {
         const std::string now = ReadFile(preview.Files[k].Path);
         EXPECT_EQ(now, previewed[k].New) << preview.Files[k].Path;
-        const std::string diff = UnifiedDiffText(previewed[k], TextEncoding::CodePage, "a/x", "b/x");
+        const std::string diff = UnifiedDiffText(previewed[k], ShownEncoding::CodePage, "a/x", "b/x");
         EXPECT_EQ(diff.empty(), previewed[k].Old == now);
         EXPECT_TRUE(PatchGives(previewed[k].Old, diff, now)) << preview.Files[k].Path << "\n" << diff;
     }
@@ -246,12 +246,18 @@ TEST(UnifiedDiffTest, ShowsHunksWithContextAndMarksTheOccurrences) {
     };
     for (const Case& c : cases) {
         const FileChanges changes = ChangesFor(c.Old, c.Find, c.Replace);
-        EXPECT_EQ(UnifiedDiffText(changes, TextEncoding::CodePage, "a/f", "b/f"),
+        EXPECT_EQ(UnifiedDiffText(changes, ShownEncoding::CodePage, "a/f", "b/f"),
                   "--- a/f\n+++ b/f\n" + c.Diff)
             << c.Name;
     }
+    // Contents whose replacements are not known one by one still give a diff of whole lines.
+    EXPECT_EQ(UnifiedDiffText(ChangesBetween("a\nb c\nd\n", "a\nb C\nd\n", 1), ShownEncoding::CodePage, "a/f", "b/f"),
+              "--- a/f\n+++ b/f\n@@ -1,3 +1,3 @@\n a\n-b c\n+b C\n d\n");
+    EXPECT_EQ(UnifiedDiffText(ChangesBetween("ab\n", "abb\n", 1), ShownEncoding::CodePage, "a/f", "b/f"),
+              "--- a/f\n+++ b/f\n@@ -1,1 +1,1 @@\n-ab\n+abb\n");
+
     const FileChanges marked = ChangesFor("one cat, two cats\n", "cat", "dog");
-    const auto hunks = MakeDiffHunks(marked, TextEncoding::CodePage);
+    const auto hunks = MakeDiffHunks(marked, ShownEncoding::CodePage);
     ASSERT_EQ(hunks.size(), 1u);
     ASSERT_EQ(hunks[0].Lines.size(), 2u);
     using Marks = std::vector<std::pair<std::size_t, std::size_t>>;
@@ -259,19 +265,19 @@ TEST(UnifiedDiffTest, ShowsHunksWithContextAndMarksTheOccurrences) {
     EXPECT_EQ(hunks[0].Lines[1].Marks, (Marks{{4, 3}, {13, 3}}));
 }
 
-TEST(TextEncodingTest, TellsTheEncodingAndSplitsLinesOnWholeLineFeeds) {
-    EXPECT_EQ(DetectTextEncoding("plain"), TextEncoding::CodePage);
-    EXPECT_EQ(DetectTextEncoding("\xC4\xE3\xBA\xC3"), TextEncoding::CodePage); // GB2312 text
-    EXPECT_EQ(DetectTextEncoding("\xE4\xBD\xA0\xE5\xA5\xBD"), TextEncoding::Utf8);
-    EXPECT_EQ(DetectTextEncoding("\xEF\xBB\xBFx"), TextEncoding::Utf8);
+TEST(ShownEncodingTest, TellsTheEncodingAndSplitsLinesOnWholeLineFeeds) {
+    EXPECT_EQ(DetectShownEncoding("plain"), ShownEncoding::CodePage);
+    EXPECT_EQ(DetectShownEncoding("\xC4\xE3\xBA\xC3"), ShownEncoding::CodePage); // GB2312 text
+    EXPECT_EQ(DetectShownEncoding("\xE4\xBD\xA0\xE5\xA5\xBD"), ShownEncoding::Utf8);
+    EXPECT_EQ(DetectShownEncoding("\xEF\xBB\xBFx"), ShownEncoding::Utf8);
     const std::string utf16("\xFF\xFE"
                             "a\0\n\0\x0A\x4E\n\0",
                             10);
-    EXPECT_EQ(DetectTextEncoding(utf16), TextEncoding::Utf16LittleEndian);
+    EXPECT_EQ(DetectShownEncoding(utf16), ShownEncoding::Utf16LittleEndian);
     // The byte 0x0A of the character U+4E0A is no line feed.
-    EXPECT_EQ(LineEnd(utf16, 0, TextEncoding::Utf16LittleEndian), 6u);
-    EXPECT_EQ(LineEnd(utf16, 6, TextEncoding::Utf16LittleEndian), 10u);
-    EXPECT_EQ(TextToUtf8(std::string_view(utf16).substr(6, 2), TextEncoding::Utf16LittleEndian),
+    EXPECT_EQ(LineEnd(utf16, 0, ShownEncoding::Utf16LittleEndian), 6u);
+    EXPECT_EQ(LineEnd(utf16, 6, ShownEncoding::Utf16LittleEndian), 10u);
+    EXPECT_EQ(TextToUtf8(std::string_view(utf16).substr(6, 2), ShownEncoding::Utf16LittleEndian),
               "\xE4\xB8\x8A");
 }
 

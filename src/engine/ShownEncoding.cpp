@@ -1,4 +1,4 @@
-#include "TextEncoding.h"
+#include "ShownEncoding.h"
 
 #include "platform/CodePage.h"
 
@@ -39,22 +39,22 @@ bool IsUtf8(std::string_view text, bool& anyWide) {
 
 } // namespace
 
-TextEncoding DetectTextEncoding(std::string_view contents) {
+ShownEncoding DetectShownEncoding(std::string_view contents) {
     if (contents.starts_with("\xEF\xBB\xBF"))
-        return TextEncoding::Utf8;
+        return ShownEncoding::Utf8;
     if (contents.starts_with("\xFF\xFE"))
-        return TextEncoding::Utf16LittleEndian;
+        return ShownEncoding::Utf16LittleEndian;
     if (contents.starts_with("\xFE\xFF"))
-        return TextEncoding::Utf16BigEndian;
+        return ShownEncoding::Utf16BigEndian;
     bool anyWide = false;
-    return IsUtf8(contents, anyWide) && anyWide ? TextEncoding::Utf8 : TextEncoding::CodePage;
+    return IsUtf8(contents, anyWide) && anyWide ? ShownEncoding::Utf8 : ShownEncoding::CodePage;
 }
 
-int CodeUnitBytes(TextEncoding encoding) {
-    return encoding == TextEncoding::Utf16LittleEndian || encoding == TextEncoding::Utf16BigEndian ? 2 : 1;
+int CodeUnitBytes(ShownEncoding encoding) {
+    return encoding == ShownEncoding::Utf16LittleEndian || encoding == ShownEncoding::Utf16BigEndian ? 2 : 1;
 }
 
-std::size_t LineEnd(std::string_view contents, std::size_t from, TextEncoding encoding) {
+std::size_t LineEnd(std::string_view contents, std::size_t from, ShownEncoding encoding) {
     const std::size_t size = contents.size();
     if (CodeUnitBytes(encoding) == 1) {
         const void* found = std::memchr(contents.data() + from, '\n', size - from);
@@ -62,7 +62,7 @@ std::size_t LineEnd(std::string_view contents, std::size_t from, TextEncoding en
                    ? size
                    : static_cast<std::size_t>(static_cast<const char*>(found) - contents.data()) + 1;
     }
-    const bool little = encoding == TextEncoding::Utf16LittleEndian;
+    const bool little = encoding == ShownEncoding::Utf16LittleEndian;
     for (std::size_t at = from; at + 1 < size; at += 2) {
         const char low = contents[at + (little ? 0 : 1)];
         const char high = contents[at + (little ? 1 : 0)];
@@ -72,17 +72,17 @@ std::size_t LineEnd(std::string_view contents, std::size_t from, TextEncoding en
     return size;
 }
 
-std::string TextToUtf8(std::string_view text, TextEncoding encoding) {
+std::string TextToUtf8(std::string_view text, ShownEncoding encoding) {
     switch (encoding) {
-    case TextEncoding::Utf8:
+    case ShownEncoding::Utf8:
         return std::string(text);
-    case TextEncoding::CodePage:
+    case ShownEncoding::CodePage:
         return ToUtf8(text);
-    case TextEncoding::Utf16LittleEndian:
-    case TextEncoding::Utf16BigEndian:
+    case ShownEncoding::Utf16LittleEndian:
+    case ShownEncoding::Utf16BigEndian:
         break;
     }
-    const bool little = encoding == TextEncoding::Utf16LittleEndian;
+    const bool little = encoding == ShownEncoding::Utf16LittleEndian;
     std::string utf8;
     const auto unitAt = [&](std::size_t at) {
         const auto first = static_cast<unsigned char>(text[at]);
