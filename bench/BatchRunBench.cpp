@@ -39,11 +39,13 @@ void SetMasks(Table& table, const std::string& list) {
 
 int main(int argc, char** argv) {
     if (argc < 6) {
-        std::fprintf(stderr, "usage: %s folder masks exclusions find replace [collect | journal=FOLDER]\n",
+        std::fprintf(stderr, "usage: %s folder masks exclusions find replace [collect | preview | journal=FOLDER]\n",
                      argv[0]);
         return 2;
     }
     const bool collectOnly = argc > 6 && std::strcmp(argv[6], "collect") == 0;
+    // A preview collects and matches as the run does and writes nothing.
+    const bool previewOnly = argc > 6 && std::strcmp(argv[6], "preview") == 0;
     // With a journal the run keeps what undoing it needs, as the program does.
     const std::string journalFolder =
         argc > 6 && std::strncmp(argv[6], "journal=", 8) == 0 ? argv[6] + 8 : "";
@@ -62,12 +64,16 @@ int main(int argc, char** argv) {
     if (!journalFolder.empty())
         engine.SetUndoJournal(&journal);
     const auto start = std::chrono::steady_clock::now();
+    RunPreview preview;
     if (collectOnly)
         engine.CollectFiles(false);
+    else if (previewOnly)
+        engine.PreviewBatch(preview);
     else
         engine.FindAndReplaceMnuClick();
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     std::printf("%d files, %d with occurrences, %.3f s\n", GridEntryCount(engine.FileList()),
-                GridEntryCount(engine.Statistics()), elapsed.count());
+                previewOnly ? static_cast<int>(preview.Files.size()) : GridEntryCount(engine.Statistics()),
+                elapsed.count());
     return engine.ExitCode();
 }

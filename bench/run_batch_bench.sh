@@ -32,6 +32,8 @@ for k in 1 2 3; do
     best_journal=$(awk -v a="$tj" -v b="${best_journal:-1e9}" 'BEGIN { print (a < b) ? a : b }')
 done
 echo "without journal $best s, with journal $best_journal s, ratio $(ratio "$best_journal" "$best")"
+t_preview=$(seconds "$run" "$work/plain" '*.txt' - needle pin preview)
+echo "preview of the same run (nothing written) $t_preview s"
 
 echo "== collection: 100,000 files"
 "$generate" "$work/many" 100 9 100 1 1 0 >/dev/null
