@@ -40,7 +40,8 @@ struct BatchArguments {
     std::string DefaultLetters;
     SubfolderDepth DefaultDepth = SubfolderDepth::None;
     BackupMode Backup = BatchOptions().Backup;
-    bool Any = false;
+    // Some option that builds a batch was given.
+    bool Given = false;
 };
 
 struct Reader {
@@ -287,7 +288,10 @@ std::string TakeShortSwitch(Reader& reader, const std::vector<std::string>& argu
         reader.DefinitionGiven = true;
         return {};
     }
-    if (MatchesSwitch(argument, "-r") || MatchesSwitch(argument, "-s"))
+    // A path that begins with the letter of a switch ("/srv/a") is not taken for it: there it is most
+    // likely a folder whose "--in" was forgotten, and passing over it would leave it out unseen.
+    const bool path = argument.find('/', 1) != std::string::npos;
+    if (!path && (MatchesSwitch(argument, "-r") || MatchesSwitch(argument, "-s")))
         return {};
     return Text("无法识别的参数 ") + Quoted(argument) + ".";
 }
@@ -330,7 +334,7 @@ CommandRequest ReadCommandRequest(const std::vector<std::string>& arguments) {
             }
             value = arguments[++i];
         }
-        reader.Parts.Any = reader.Parts.Any || option->BatchOnly;
+        reader.Parts.Given = reader.Parts.Given || option->BatchOnly;
         error = option->Take(reader, value);
     }
 
@@ -353,7 +357,7 @@ CommandRequest ReadCommandRequest(const std::vector<std::string>& arguments) {
     if (!batch)
         return request;
 
-    const bool builds = reader.Parts.Any;
+    const bool builds = reader.Parts.Given;
     if (reader.DefinitionGiven && builds)
         request.Error = Text("-f 不能与 --find, --in 等建立批处理的选项一起使用.");
     else if (!reader.DefinitionGiven && !builds)
@@ -383,7 +387,7 @@ std::string VersionText() {
     const std::optional<FixedFileInfo> info = FindFixedFileInfo(block);
     std::string text = "Sorvane";
     if (info)
-        text += " " + std::to_string(info->FileVersionMS >> 16) + "." +
+        text += std::string(" 版本 ") + std::to_string(info->FileVersionMS >> 16) + "." +
                 std::to_string(info->FileVersionMS & 0xFFFF) + "." +
                 std::to_string(info->FileVersionLS >> 16) + "." +
                 std::to_string(info->FileVersionLS & 0xFFFF);

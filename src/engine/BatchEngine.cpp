@@ -1,5 +1,6 @@
 #include "BatchEngine.h"
 
+#include "ExitCodes.h"
 #include "FileCollection.h"
 #include "FolderSearch.h"
 #include "batch/SubfolderDepth.h"
@@ -178,7 +179,7 @@ bool BatchEngine::CollectFiles(bool showList) {
         services_.ShowInfoAbout(FolderList(folders), ToCodePage("没有找到文件."));
         // Nothing was run, which a script must not take for a run that found nothing to change.
         if (services_.IsUnattended())
-            exitCode_ = 1;
+            exitCode_ = ExitCode::NotRun;
         return false;
     }
 
@@ -193,7 +194,7 @@ bool BatchEngine::CollectFiles(bool showList) {
 
 void BatchEngine::FailCheck(const std::string& message) {
     if (services_.IsUnattended()) {
-        exitCode_ = 1;
+        exitCode_ = ExitCode::NotRun;
         services_.Report(std::string(), message);
     } else {
         services_.ShowInfo(message);
@@ -270,8 +271,8 @@ void BatchEngine::ProcessFileList(const std::string& caption, const std::vector<
     if (journal_)
         journal_->FinishRun();
     // A run that left a file needing a change, or stopped, has not done what it was asked to.
-    if (unattended && !preview_ && exitCode_ == 0 && (state_.FilesLeft > 0 || state_.StopRequested))
-        exitCode_ = 2;
+    if (unattended && !preview_ && exitCode_ == ExitCode::Done && (state_.FilesLeft > 0 || state_.StopRequested))
+        exitCode_ = ExitCode::FilesLeft;
 
     if (unattended)
         services_.SetApplicationTitle(savedTitle);

@@ -9,11 +9,44 @@
 #include "platform/LocaleText.h"
 #include "platform/RunJournal.h"
 
+#include <csignal>
+#include <signal.h>
+#include <iterator>
 #include <string>
 
 namespace {
 
-const std::string kProgramSubject = "sorvane";
+volatile std::sig_atomic_t interruption = 0;
+
+extern "C" void NoteInterruption(int signal) {
+    interruption = signal;
+}
+
+// An interrupt, a hang-up or a termination ends the run after the file under way, as a stop does, so that
+// the statistics and the exit code still say what was done; a second one ends the process at once (the
+// first gives the signal back to its default). Files are never half-written either way.
+class InterruptionScope {
+public:
+    InterruptionScope() {
+        interruption = 0;
+        struct sigaction action {};
+        action.sa_handler = NoteInterruption;
+        action.sa_flags = SA_RESETHAND | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(kSignals); ++i)
+            sigaction(kSignals[i], &action, &previous_[i]);
+    }
+    ~InterruptionScope() {
+        for (std::size_t i = 0; i < std::size(kSignals); ++i)
+            sigaction(kSignals[i], &previous_[i], nullptr);
+    }
+    InterruptionScope(const InterruptionScope&) = delete;
+    InterruptionScope& operator=(const InterruptionScope&) = delete;
+
+private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction previous_[std::size(kSignals)]{};
+};
 
 long long Number(const std::string& cell) {
     try {
@@ -66,12 +99,12 @@ void WriteConsoleStatistics(const Table& statistics, int filesSearched, std::ost
 
 int RunOnConsole(const CommandRequest& request, std::ostream& out, std::ostream& errors) {
     if (!request.Error.empty()) {
-        errors << ConsoleLine(kProgramSubject, request.Error);
+        errors << ConsoleLine(kCommandName, request.Error);
         return ExitCode::NotRun;
     }
 
     BatchDefinition batch;
-    std::string subject = kProgramSubject;
+    std::string subject = kCommandName;
     if (request.Batch) {
         batch = *request.Batch;
         if (!request.SaveTo.empty()) {
@@ -103,7 +136,13 @@ int RunOnConsole(const CommandRequest& request, std::ostream& out, std::ostream&
     RunJournal journal(UndoJournalFolder());
     if (!UndoJournalFolder().empty())
         engine.SetUndoJournal(&journal);
-    engine.FindAndReplaceMnuClick();
+    {
+        InterruptionScope interruptions;
+        services.StopWhen(interruption, engine.State());
+        engine.FindAndReplaceMnuClick();
+    }
+    if (interruption != 0 && engine.State().StopRequested)
+        errors << ConsoleLine(kCommandName, ToCodePage("批处理被停止."));
     if (engine.ExitCode() != ExitCode::NotRun)
         WriteConsoleStatistics(engine.Statistics(), engine.State().FilesSearched, out);
     out.flush();

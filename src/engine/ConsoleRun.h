@@ -1,15 +1,9 @@
 #pragma once
 
+#include "ExitCodes.h"
 #include "batch/CommandRequest.h"
 
 #include <ostream>
-
-// Exit codes of a run on the command line; 3 is kept for a run that only shows what it would change.
-namespace ExitCode {
-constexpr int Done = 0;      // every file that needed a change was changed
-constexpr int NotRun = 1;    // the arguments, the definition file or the batch's checks stopped it
-constexpr int FilesLeft = 2; // it ran, but left a file that needed a change, or stopped
-} // namespace ExitCode
 
 // Follows a --batch request on the console, without any window: writes its batch to a definition file
 // (--save), or loads or takes it and runs it unattended, with the statistics on out (tab-separated, one

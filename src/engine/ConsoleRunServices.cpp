@@ -23,6 +23,16 @@ bool IsControl(unsigned char c) {
 ConsoleRunServices::ConsoleRunServices(std::ostream& errors, std::string batchSubject)
     : errors_(errors), batchSubject_(std::move(batchSubject)) {}
 
+void ConsoleRunServices::StopWhen(const volatile std::sig_atomic_t& flag, RunState& state) {
+    stopFlag_ = &flag;
+    stopState_ = &state;
+}
+
+void ConsoleRunServices::PumpMessages() {
+    if (stopFlag_ && *stopFlag_ != 0)
+        stopState_->StopRequested = true;
+}
+
 int ConsoleRunServices::ConfirmReplacement(const std::string&, std::size_t, std::size_t, const std::string&,
                                            const std::string&) {
     // Never asked in an unattended run; were it asked, the batch says to replace.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "RunServices.h"
+#include "RunState.h"
 
+#include <csignal>
 #include <ostream>
 #include <string>
 
@@ -12,6 +14,10 @@ class ConsoleRunServices : public RunServices {
 public:
     // batchSubject begins the lines about the whole batch: its definition file, or the program's name.
     ConsoleRunServices(std::ostream& errors, std::string batchSubject);
+
+    // The run stops, as after a stop button, at the next point where it lets messages through once the
+    // flag is set (by a signal handler).
+    void StopWhen(const volatile std::sig_atomic_t& flag, RunState& state);
 
     bool IsUnattended() const override { return true; }
     int ConfirmReplacement(const std::string& context, std::size_t offset, std::size_t length,
@@ -27,7 +33,7 @@ public:
     void ShowInfo(const std::string& text) override;
     void ShowInfoAbout(const std::string& subject, const std::string& text) override;
     void Report(const std::string& subject, const std::string& text) override;
-    void PumpMessages() override {}
+    void PumpMessages() override;
     std::unique_ptr<ProgressWindow> OpenProgressWindow(int options, const std::string& caption) override;
     std::string ApplicationTitle() const override { return title_; }
     void SetApplicationTitle(const std::string& title) override { title_ = title; }
@@ -36,7 +42,12 @@ private:
     std::ostream& errors_;
     std::string batchSubject_;
     std::string title_ = "Sorvane";
+    const volatile std::sig_atomic_t* stopFlag_ = nullptr;
+    RunState* stopState_ = nullptr;
 };
+
+// What lines about the program's own arguments begin with.
+inline const std::string kCommandName = "sorvane";
 
 // One line for a console (UTF-8, ending with a line feed): the subject, ": " and the text, both from the
 // code page, the text's line breaks as spaces, any other control character as "?", so that a line is

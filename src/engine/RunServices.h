@@ -12,7 +12,8 @@ class RunServices {
 public:
     virtual ~RunServices() = default;
 
-    // True in an unattended command-line run ("-r" with "-s"); constant for the life of the process.
+    // True in an unattended command-line run ("-r" with "-s", or "--batch"); constant for the life of the
+    // process.
     virtual bool IsUnattended() const = 0;
 
     // Shows an occurrence in its context with the replacement; gives 6, 10, 7 or 2 (ModalAnswer).

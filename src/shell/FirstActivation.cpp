@@ -1,6 +1,8 @@
 #include "Main.h"
 
 #include "batch/CommandRequest.h"
+#include "engine/ConsoleRunServices.h"
+#include "engine/ExitCodes.h"
 #include "guidance/StickyMessage.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
@@ -30,9 +32,9 @@ void TSorvaneFrm::FormActivate() {
     }
     // The run asked for cannot happen; the window stays, but the exit code says so.
     if (DefinitionFileName.empty() && IsUnattended()) {
-        engine_.SetExitCode(1);
+        engine_.SetExitCode(ExitCode::NotRun);
         if (definition.empty())
-            Report("sorvane", BatchOfOldSwitches(commandLine_).Error);
+            Report(kCommandName, BatchOfOldSwitches(commandLine_).Error);
     }
 
     if (!DefinitionFileName.empty() && commandLine_.HasSwitch("-r")) {

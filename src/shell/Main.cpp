@@ -121,6 +121,9 @@ TSorvaneFrm::TSorvaneFrm(const CommandLine& commandLine, MessageBoxes& boxes, Fi
 
 TSorvaneFrm::~TSorvaneFrm() {
     WriteHistory();
+    // Hiding a window asks its grids for their header texts, which come from the batch's tables; the
+    // tables go before the widgets, so a window still shown is hidden while they are there.
+    hide();
 }
 
 void TSorvaneFrm::FormCreate() {

@@ -41,9 +41,9 @@ bool WindowsCanBeShown() {
 }
 
 // A run on the console: no window is made, so Qt's core is all it needs. Should anything reach for a
-// screen all the same, it gets the off-screen one rather than ending the process.
-int RunBatchOnConsole(const CommandRequest& request, char* programName) {
-    if (!WindowsCanBeShown())
+// screen all the same without a display, it gets the off-screen one rather than ending the process.
+int RunBatchOnConsole(const CommandRequest& request, char* programName, bool displayReachable) {
+    if (!displayReachable)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     char* qtArgv[] = {programName, nullptr};
@@ -58,7 +58,8 @@ int RunSorvane(int argc, char** argv) {
     const CommandLine commandLine(ArgumentsInCodePage(argc, argv));
     if (commandLine.Arguments().size() == 1 && commandLine.HasSwitch("/CheckInternet"))
         return InternetConnectionState() == kConnected ? 1 : 0;
-    CommandRequest request = ReadCommandRequest(ArgumentsOf(argc, argv));
+
+    const CommandRequest request = ReadCommandRequest(ArgumentsOf(argc, argv));
     switch (request.What) {
     case CommandRequest::Action::Help:
         std::cout << CommandLineHelpText() << std::flush;
@@ -67,26 +68,26 @@ int RunSorvane(int argc, char** argv) {
         std::cout << VersionText() << std::flush;
         return 0;
     case CommandRequest::Action::Batch:
-        return RunBatchOnConsole(request, argv[0]);
+        return RunBatchOnConsole(request, argv[0], WindowsCanBeShown());
     case CommandRequest::Action::Undo:
         // Undo needs no window: the last run's files are put back and the report goes to the console.
         if (request.Error.empty())
             return PrintUndoLastRun(stderr);
-        return RunBatchOnConsole(request, argv[0]);
+        return RunBatchOnConsole(request, argv[0], true);
     case CommandRequest::Action::Windows:
         break;
     }
     if (!request.Error.empty())
-        return RunBatchOnConsole(request, argv[0]);
+        return RunBatchOnConsole(request, argv[0], true);
     if (!WindowsCanBeShown()) {
         // Nobody could answer a window: an unattended run goes on without any.
         if (commandLine.IsUnattended()) {
             CommandRequest old = BatchOfOldSwitches(commandLine);
             old.DryRun = request.DryRun;
-            return RunBatchOnConsole(old, argv[0]);
+            return RunBatchOnConsole(old, argv[0], false);
         }
-        std::cerr << ConsoleLine("sorvane", ToCodePage("无法连接到显示 (DISPLAY 或 WAYLAND_DISPLAY). "
-                                                       "不需要窗口的运行请用 --batch, 见 --help."));
+        std::cerr << ConsoleLine(kCommandName, ToCodePage("无法连接到显示 (DISPLAY 或 WAYLAND_DISPLAY). "
+                                                          "不需要窗口的运行请用 --batch, 见 --help."));
         return 1;
     }
 

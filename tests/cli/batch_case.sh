@@ -113,6 +113,24 @@ read_only_file_is_left)
     grep -qF "$data/two.txt	2	2	" "$work/out" || fail "no note for two.txt: $(cat "$work/out")"
     grep -qF "总计	2	1	3	1" "$work/out" || fail "totals: $(cat "$work/out")"
     ;;
+unreadable_file_is_left)
+    # Needs another user, for whom a file can be unreadable.
+    if [ "$(id -u)" != 0 ] || ! command -v setpriv > /dev/null; then
+        echo "SKIP: needs root and setpriv"
+        exit 77
+    fi
+    chmod 755 "$work"
+    chmod 777 "$data"
+    chmod 666 "$data/one.txt" "$job"
+    chmod 600 "$data/two.txt"
+    status=0
+    timeout 20 setpriv --reuid=65534 --regid=65534 --clear-groups -- "$program" --batch "-f:$job" \
+        > "$work/out" 2> "$work/err" || status=$?
+    expect_status 2
+    [ "$(cat "$data/one.txt")" = "new one" ] || fail "one.txt not rewritten"
+    [ "$(cat "$data/two.txt")" = "old two old" ] || fail "two.txt was changed"
+    expect_error_line "$data/two.txt" "无法读取"
+    ;;
 backup_folder_cannot_be_made)
     # A file where the backup folder would be.
     printf 'not a folder' > "$data/BACKUP"
@@ -151,6 +169,27 @@ failed_save)
     # The run stopped there: the files after it are as they were.
     [ "$(cat "$data/one.txt")" = "old one" ] || fail "one.txt was changed after the failed save"
     ! grep -q "$data/two.txt" "$work/out" || fail "the run went on after the failed save: $(cat "$work/out")"
+    ;;
+termination_stops_after_the_file_under_way)
+    for i in $(seq 1 5000); do printf 'old %s\n' "$i" > "$data/f$i.txt"; done
+    status=0
+    timeout 60 "$program" --batch --find old --replace new --in "$data" --mask 'f*.txt' > "$work/out" 2> "$work/err" &
+    pid=$!
+    # Once the first backup is there, the run is under way.
+    for _ in $(seq 1 2000); do
+        [ -z "$(ls -A "$data/BACKUP" 2>/dev/null)" ] || break
+        sleep 0.01
+    done
+    kill -TERM "$pid"
+    wait "$pid" || status=$?
+    expect_status 2
+    expect_error_line sorvane "批处理被停止"
+    cd "$data"
+    neither=$(grep -L -E '^(old|new) [0-9]+$' f*.txt | head -1)
+    [ -z "$neither" ] || fail "$neither is neither old nor new"
+    changed=$(grep -l '^new' f*.txt | wc -l)
+    [ "$changed" -lt 5000 ] || fail "the run was not stopped"
+    grep -qE "^总计	[0-9]+	$changed	" "$work/out" || fail "totals do not say $changed files: $(tail -1 "$work/out")"
     ;;
 command_line_batch_with_chinese_texts)
     folder="$work/数据 文件夹"
@@ -210,7 +249,7 @@ help_and_version)
     done
     run --version
     expect_status 0
-    grep -qE '^Sorvane [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$' "$work/out" || fail "version: $(cat "$work/out")"
+    grep -qE '^Sorvane 版本 [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$' "$work/out" || fail "version: $(cat "$work/out")"
     run --batch --find x --help
     expect_status 0
     grep -qF "用法" "$work/out" || fail "help after other options"

@@ -54,6 +54,8 @@ unattended_without_pairs_exits_1)
     run 20 "-f$job" -r -s
     [ "$status" = 1 ] || fail "exit status $status"
     expect_untouched "$data"
+    # No box, but a word of why for whoever started it.
+    grep -qF "$job: 没有指定 \"查找/替换\\ 字符串." "$work/out" || fail "no reason given: $(cat "$work/out")"
     ;;
 path_in_next_argument_loads_nothing)
     # Nothing is loaded, so nothing runs and the program stays open until it is ended here.

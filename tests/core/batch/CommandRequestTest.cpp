@@ -99,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"BatchBareSwitchAtTheEnd", {"--batch", "-f"}, Action::Batch, "", true},
         RequestCase{"BatchWithNothingToRun", {"--batch", "-r", "-s"}, Action::Batch, "", true},
         RequestCase{"BatchStrayArgument", {"--batch", "-f" + f, "job.ini"}, Action::Batch, f, true},
+        RequestCase{"BatchStrayPathLikeASwitch", {"--batch", "-f" + f, "/srv/data"}, Action::Batch, f, true},
         RequestCase{"FileAndBuiltBatchTogether",
                     {"--batch", "-f" + f, "--find", "a", "--replace", "b", "--in", "/d"},
                     Action::Batch,

@@ -1,3 +1,6 @@
+#include "EngineFixture.h"
+
+#include "engine/BatchEngine.h"
 #include "engine/ConsoleRun.h"
 #include "engine/ConsoleRunServices.h"
 #include "engine/ModalAnswer.h"
@@ -62,6 +65,27 @@ TEST(ConsoleRunTest, QuestionsLeaveTheFileAndGoOn) {
     services.ShowInfo(ToCodePage("没有指定文件类型."));
     services.ShowInfoAbout("/x", "y");
     EXPECT_EQ(errors.str(), "job.ini: 没有指定文件类型.\n/x: y\n");
+}
+
+class ConsoleStopTest : public EngineTest {};
+
+TEST_F(ConsoleStopTest, ASignalStopsTheRunAsAStopButtonWould) {
+    for (const char* name : {"a.txt", "b.txt"})
+        WriteFile(folder / name, "cat\n");
+    AddFolder(folder.Path().string(), ToCodePage("无"));
+    AddMask("*.txt");
+    AddPair("cat", "dog");
+    batch.Options.Backup = BackupMode::None;
+    std::ostringstream errors;
+    ConsoleRunServices console(errors, "job.ini");
+    BatchEngine run(batch, console);
+    // As the handler leaves it once a signal came before the first file.
+    const volatile std::sig_atomic_t interrupted = SIGTERM;
+    console.StopWhen(interrupted, run.State());
+    run.FindAndReplaceMnuClick();
+    EXPECT_EQ(run.ExitCode(), 2);
+    EXPECT_EQ(ReadFile(folder / "a.txt"), "cat\n");
+    EXPECT_EQ(ReadFile(folder / "b.txt"), "cat\n");
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "ShellTestSupport.h"
 
 #include "../dialogs/DialogDriving.h"
+#include "batch/CommandRequest.h"
+#include "engine/ConsoleRun.h"
+#include "shell/BatchGrid.h"
 #include "shell/Continue.h"
 #include "shell/ErrorText.h"
 #include "shell/FileList.h"
@@ -8,8 +11,11 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <sstream>
 
 namespace {
 
@@ -43,6 +49,7 @@ private slots:
     void unattendedRunShowsNoBoxAndCountsInTheTitle();
     void unattendedRunWithoutPairsSetsExitCodeOne();
     void unattendedRunWithADisplayStillAsksAndCountsWhatItLeft();
+    void batchSavedFromTheCommandLineOpensAsTheSameBatch();
 
     void closingDuringARunWaitsForItsEnd();
     void stopWhileAQuestionIsOpenFinishesTheFile();
@@ -277,6 +284,57 @@ void StartUpTest::unattendedRunWithADisplayStillAsksAndCountsWhatItLeft() {
     QCOMPARE(ReadBytes(Path("data/two.txt")), binary);
     QCOMPARE(shell.Window->ExitCode(), 2);
     QCOMPARE(shell.Boxes.Shown.size(), std::size_t(0));
+}
+
+void StartUpTest::batchSavedFromTheCommandLineOpensAsTheSameBatch() {
+    const QString saved = Path("任务 一.ini");
+    const CommandRequest request = ReadCommandRequest({"--batch",
+                                                       "--find",
+                                                       "旧\t{x}",
+                                                       "--replace",
+                                                       "新",
+                                                       "--options",
+                                                       "cw",
+                                                       "--find",
+                                                       "b",
+                                                       "--replace",
+                                                       "",
+                                                       "--in",
+                                                       Path("data").toStdString(),
+                                                       "--depth",
+                                                       "first",
+                                                       "--in",
+                                                       "/srv",
+                                                       "--mask",
+                                                       "*.htm",
+                                                       "--exclude",
+                                                       "~*",
+                                                       "--backup",
+                                                       "rename",
+                                                       "--save",
+                                                       saved.toStdString()});
+    QVERIFY(request.Batch);
+    std::ostringstream out, errors;
+    QCOMPARE(RunOnConsole(request, out, errors), 0);
+    QCOMPARE(QString::fromStdString(errors.str()), QString());
+
+    ShellFixture shell;
+    TSorvaneFrm& w = *shell.Window;
+    StartWith(shell);
+    w.OpenDefinitionFile(CodePage(saved));
+    const BatchDefinition& made = *request.Batch;
+    for (auto table : {&BatchDefinition::Directories, &BatchDefinition::FileTypes,
+                       &BatchDefinition::ExcludeFileTypes, &BatchDefinition::Strings}) {
+        QCOMPARE(GridEntryCount(w.Batch().*table), GridEntryCount(made.*table));
+        for (int row = 1; row <= GridEntryCount(made.*table); ++row)
+            for (int column = 0; column < (made.*table).ColCount(); ++column)
+                QCOMPARE(Shown((w.Batch().*table).Cell(row, column)), Shown((made.*table).Cell(row, column)));
+    }
+    QVERIFY(w.Batch().Options == made.Options);
+    // What the user sees: the pair in the grid as typed, the backup choice on the options page.
+    QCOMPARE(w.StringsGrd->model()->index(0, 0).data().toString(), QStringLiteral("旧{TAB}{{}x}"));
+    QVERIFY(w.BackUp3Rdo->isChecked());
+    QCOMPARE(w.windowTitle(), QStringLiteral("Sorvane [任务 一.ini]"));
 }
 
 void StartUpTest::closingDuringARunWaitsForItsEnd() {
