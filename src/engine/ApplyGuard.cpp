@@ -17,7 +17,7 @@ std::optional<FileIdentity> IdentityNow(const RewriteMoment& moment) {
 
 bool ApplyGuard::Prepared(const RewriteMoment& moment) {
     if (IdentityNow(moment) != expected_)
-        return false;
+        return Refuse();
     if (next_ && !next_->Prepared(moment))
         return false;
     // What the journal's own link did to the file is what the rename now expects to find.
@@ -31,5 +31,7 @@ bool ApplyGuard::Prepared(const RewriteMoment& moment) {
 }
 
 bool ApplyGuard::Replacing(const RewriteMoment& moment) {
-    return IdentityNow(moment) == expected_ && (!next_ || next_->Replacing(moment));
+    if (IdentityNow(moment) != expected_)
+        return Refuse();
+    return !next_ || next_->Replacing(moment);
 }

@@ -1,6 +1,7 @@
 #include "BatchEngine.h"
 
 #include "ApplyPairs.h"
+#include "UndoReport.h"
 #include "FileQuestions.h"
 #include "LooksLikeText.h"
 #include "ModalAnswer.h"
@@ -194,7 +195,7 @@ void BatchEngine::ProcessFile(const std::string& path) {
             rewrite.ModificationTime = KeptModificationTime(path);
         rewrite.Watcher = journal;
         if (applying_)
-            rewrite.Watcher = &guards_.emplace_back(readAs, journal);
+            rewrite.Watcher = &guards_.emplace_back(readAs, journal, path);
         if (!WriteNewContents(path, std::move(buffer), rewrite, leftBecause))
             return;
     }
@@ -258,6 +259,16 @@ void BatchEngine::ReportFailedWrite(const std::string& path, int statisticsRows)
         statistics_.SetCell(statisticsRows, StatisticsColumn::Note, Text(LeftBecause::SaveFailed));
         ++state_.FilesLeft;
     }
+    // A file of an applied preview that someone changed at the last moment was not written over.
+    for (const ApplyGuard& guard : guards_)
+        if (guard.Refused() && guard.Path() == path) {
+            if (statisticsRows > 0 && statistics_.Cell(statisticsRows, StatisticsColumn::FileName) == path)
+                statistics_.SetCell(statisticsRows, StatisticsColumn::Note, Text("预览后已被修改"));
+            changedSincePreview_.push_back(path);
+            services_.ShowInfoAbout(path, ChangedSincePreviewText({path}) + Text("\n\n批处理被停止."));
+            state_.StopRequested = true;
+            return;
+        }
     services_.ShowInfoAbout(path, SaveFailureMessage(path));
     state_.StopRequested = true;
 }
