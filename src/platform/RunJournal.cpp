@@ -6,9 +6,8 @@
 #include "InPlaceRewrite.h"
 #include "KnownFolders.h"
 #include "NativePath.h"
+#include "Sha256.h"
 #include "TemporaryFiles.h"
-
-#include <QCryptographicHash>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,7 +24,7 @@ namespace {
 
 constexpr char kJournalName[] = "journal";
 constexpr char kNewJournalName[] = "journal.new";
-constexpr char kHeader[] = "sorvane-run-journal 1\n";
+constexpr char kHeader[] = "sorvane-run-journal 1 sha256\n";
 constexpr char kUndoneLine[] = "undone";
 constexpr char kOldPrefix[] = "old-";
 
@@ -61,13 +60,7 @@ std::optional<std::string> FromHex(std::string_view text) {
 }
 
 std::string HashOf(std::string_view contents) {
-    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
-    // Fed in pieces: one call takes at most an int's worth.
-    for (std::size_t at = 0; at < contents.size(); at += 1u << 30)
-        hash.addData(QByteArrayView(contents.data() + at, static_cast<qsizetype>(std::min<std::size_t>(
-                                                              contents.size() - at, 1u << 30))));
-    const QByteArray digest = hash.result();
-    return Hex(std::string_view(digest.constData(), static_cast<std::size_t>(digest.size())));
+    return Sha256Hex(contents);
 }
 
 std::int64_t Nanoseconds(const struct timespec& time) {

@@ -216,7 +216,7 @@ TEST(UndoJournalTest, NothingToUndoWithoutAJournalOrInAFolderOthersMayWrite) {
     EXPECT_EQ(UndoLastRun(folder / "none").Result, UndoOutcome::Kind::NothingToUndo);
     fs::create_directories(folder / "open");
     ::chmod((folder / "open").c_str(), 0777);
-    WriteFile(folder / "open/journal", "sorvane-run-journal 1\n");
+    WriteFile(folder / "open/journal", "sorvane-run-journal 1 sha256\n");
     EXPECT_EQ(UndoLastRun(folder / "open").Result, UndoOutcome::Kind::NothingToUndo);
 }
 
