@@ -39,7 +39,8 @@ void SetMasks(Table& table, const std::string& list) {
 
 int main(int argc, char** argv) {
     if (argc < 6) {
-        std::fprintf(stderr, "usage: %s folder masks exclusions find replace [collect | preview | journal=FOLDER]\n",
+        std::fprintf(stderr,
+                     "usage: %s folder masks exclusions find replace [collect | preview | journal=FOLDER]\n",
                      argv[0]);
         return 2;
     }

@@ -16,8 +16,9 @@ bool ApplyPairs(std::string& buffer, const Table& strings, const std::string& pa
     const int pairs = GridEntryCount(strings);
     for (int row = 1; row <= pairs; ++row) {
         const std::string letters = strings.Cell(row, StringsColumn::Options).substr(0, kOptionLettersLength);
-        if (ReplaceInBuffer(buffer, strings.Cell(row, StringsColumn::Find), strings.Cell(row, StringsColumn::Replace),
-                            letters, path, occurrences, replacements, state, services))
+        if (ReplaceInBuffer(buffer, strings.Cell(row, StringsColumn::Find),
+                            strings.Cell(row, StringsColumn::Replace), letters, path, occurrences,
+                            replacements, state, services))
             changed = true;
         services.PumpMessages();
         if (state.StopRequested)
@@ -31,7 +32,7 @@ int SilentRunServices::ConfirmReplacement(const std::string&, std::size_t, std::
     return AnswerCancel;
 }
 
-int SilentRunServices::AskContinue(const std::string&, const std::string&, const std::string&, const std::string&,
-                                   const std::string&) {
+int SilentRunServices::AskContinue(const std::string&, const std::string&, const std::string&,
+                                   const std::string&, const std::string&) {
     return AnswerCancel;
 }

@@ -271,7 +271,8 @@ void BatchEngine::ProcessFileList(const std::string& caption, const std::vector<
     if (journal_)
         journal_->FinishRun();
     // A run that left a file needing a change, or stopped, has not done what it was asked to.
-    if (unattended && !preview_ && exitCode_ == ExitCode::Done && (state_.FilesLeft > 0 || state_.StopRequested))
+    if (unattended && !preview_ && exitCode_ == ExitCode::Done &&
+        (state_.FilesLeft > 0 || state_.StopRequested))
         exitCode_ = ExitCode::FilesLeft;
 
     if (unattended)

@@ -38,8 +38,8 @@ DryRunOutput DryRunBatch(BatchEngine& engine) {
             continue;
         ++writing;
         replacements += file.Replacements;
-        output.Diff += UnifiedDiffText(*changes, DetectShownEncoding(changes->Old), DiffLabel("a/", file.Path),
-                                       DiffLabel("b/", file.Path));
+        output.Diff += UnifiedDiffText(*changes, DetectShownEncoding(changes->Old),
+                                       DiffLabel("a/", file.Path), DiffLabel("b/", file.Path));
     }
     output.Summary = ToCodePage("预览: 共 ") + std::to_string(preview.FilesCollected) +
                      ToCodePage(" 个文件, 其中 ") + std::to_string(writing) +

@@ -137,7 +137,8 @@ FileChanges ChangesBetween(std::string old, std::string now, long long replaceme
            old[old.size() - 1 - suffix] == now[now.size() - 1 - suffix])
         ++suffix;
     if (prefix < old.size() || prefix < now.size())
-        result.Changes.push_back({prefix, old.size() - prefix - suffix, prefix, now.size() - prefix - suffix});
+        result.Changes.push_back(
+            {prefix, old.size() - prefix - suffix, prefix, now.size() - prefix - suffix});
     result.Old = std::move(old);
     result.New = std::move(now);
     return result;

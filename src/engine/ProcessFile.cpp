@@ -1,11 +1,11 @@
 #include "BatchEngine.h"
 
 #include "ApplyPairs.h"
-#include "UndoReport.h"
 #include "FileQuestions.h"
 #include "LooksLikeText.h"
 #include "ModalAnswer.h"
 #include "ReplaceInBuffer.h"
+#include "UndoReport.h"
 #include "common/AsciiCase.h"
 #include "common/FullPaths.h"
 #include "common/PathProcedures.h"

@@ -21,7 +21,8 @@ constexpr std::uint32_t Rotate(std::uint32_t x, int n) {
 } // namespace
 
 Sha256::Sha256()
-    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {
+}
 
 void Sha256::Block(const unsigned char* block) {
     std::uint32_t w[64];
@@ -36,8 +37,10 @@ void Sha256::Block(const unsigned char* block) {
     std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
     std::uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
     for (int i = 0; i < 64; ++i) {
-        const std::uint32_t t1 = h + (Rotate(e, 6) ^ Rotate(e, 11) ^ Rotate(e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
-        const std::uint32_t t2 = (Rotate(a, 2) ^ Rotate(a, 13) ^ Rotate(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+        const std::uint32_t t1 =
+            h + (Rotate(e, 6) ^ Rotate(e, 11) ^ Rotate(e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
+        const std::uint32_t t2 =
+            (Rotate(a, 2) ^ Rotate(a, 13) ^ Rotate(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
         h = g;
         g = f;
         f = e;
@@ -83,7 +86,8 @@ std::string Sha256::HexDigest() {
     const unsigned char one = 0x80;
     Add(std::string_view(reinterpret_cast<const char*>(&one), 1));
     const unsigned char zero[64] = {};
-    Add(std::string_view(reinterpret_cast<const char*>(zero), (pendingBytes_ <= 56 ? 56 : 120) - pendingBytes_));
+    Add(std::string_view(reinterpret_cast<const char*>(zero),
+                         (pendingBytes_ <= 56 ? 56 : 120) - pendingBytes_));
     unsigned char length[8];
     for (int i = 0; i < 8; ++i)
         length[i] = static_cast<unsigned char>(bits >> (56 - 8 * i));

@@ -251,7 +251,8 @@ TEST(UnifiedDiffTest, ShowsHunksWithContextAndMarksTheOccurrences) {
             << c.Name;
     }
     // Contents whose replacements are not known one by one still give a diff of whole lines.
-    EXPECT_EQ(UnifiedDiffText(ChangesBetween("a\nb c\nd\n", "a\nb C\nd\n", 1), ShownEncoding::CodePage, "a/f", "b/f"),
+    EXPECT_EQ(UnifiedDiffText(ChangesBetween("a\nb c\nd\n", "a\nb C\nd\n", 1), ShownEncoding::CodePage, "a/f",
+                              "b/f"),
               "--- a/f\n+++ b/f\n@@ -1,3 +1,3 @@\n a\n-b c\n+b C\n d\n");
     EXPECT_EQ(UnifiedDiffText(ChangesBetween("ab\n", "abb\n", 1), ShownEncoding::CodePage, "a/f", "b/f"),
               "--- a/f\n+++ b/f\n@@ -1,1 +1,1 @@\n-ab\n+abb\n");
