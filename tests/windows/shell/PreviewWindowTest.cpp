@@ -65,6 +65,7 @@ private slots:
     void theCommandsAreInTheActionMenuAndOnTheToolBar();
     void showsTheFilesAndTheSelectedDiffAndAppliesOnlyTheTickedFiles();
     void cancelWritesNothing();
+    void aFileTheRunWouldLeaveCannotBeTicked();
     void undoPutsTheLastRunBackAndASecondUndoSaysSo();
 };
 
@@ -134,6 +135,25 @@ void PreviewWindowTest::cancelWritesNothing() {
     fixture.Shell.Window->PreviewBtn->click();
     QCOMPARE(ReadBytes(fixture.Path("a.txt")), QByteArray("one cat\n"));
     QCOMPARE(ReadBytes(fixture.Path("d.txt")), QByteArray("cat cat cat\n"));
+}
+
+void PreviewWindowTest::aFileTheRunWouldLeaveCannotBeTicked() {
+    PreviewFixture fixture;
+    QFile::setPermissions(fixture.Path("d.txt"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    fixture.Shell.Window->Batch().Options.ReadOnlyFiles = static_cast<int>(ReadOnlyFilesMode::Skip);
+    QStringList seen;
+    WhenPreviewShows([&](TPreviewFrm& preview) {
+        QTreeWidgetItem* readOnly = preview.FilesGrd->topLevelItem(2);
+        seen << readOnly->text(3) << QString::number(readOnly->flags() & Qt::ItemIsUserCheckable ? 1 : 0)
+             << QString::number(preview.TickedFiles().size());
+        readOnly->setCheckState(0, Qt::Checked);
+        seen << QString::number(preview.TickedFiles().size());
+        QTest::mouseClick(preview.ApplyBtn, Qt::LeftButton);
+    });
+    fixture.Shell.Window->PreviewMnu->trigger();
+    QCOMPARE(seen, (QStringList{"只读文件, 不会修改", "0", "2", "2"}));
+    QCOMPARE(ReadBytes(fixture.Path("d.txt")), QByteArray("cat cat cat\n"));
+    QCOMPARE(ReadBytes(fixture.Path("a.txt")), QByteArray("one dog\n"));
 }
 
 void PreviewWindowTest::undoPutsTheLastRunBackAndASecondUndoSaysSo() {
