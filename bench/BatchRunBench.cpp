@@ -40,11 +40,13 @@ void SetMasks(Table& table, const std::string& list) {
 int main(int argc, char** argv) {
     if (argc < 6) {
         std::fprintf(stderr,
-                     "usage: %s folder masks exclusions find replace [collect | preview | journal=FOLDER]\n",
+                     "usage: %s folder masks exclusions find replace "
+                     "[collect | collect-no-ignore-files | preview | journal=FOLDER]\n",
                      argv[0]);
         return 2;
     }
-    const bool collectOnly = argc > 6 && std::strcmp(argv[6], "collect") == 0;
+    const bool withoutIgnoreFiles = argc > 6 && std::strcmp(argv[6], "collect-no-ignore-files") == 0;
+    const bool collectOnly = argc > 6 && (std::strcmp(argv[6], "collect") == 0 || withoutIgnoreFiles);
     // A preview collects and matches as the run does and writes nothing.
     const bool previewOnly = argc > 6 && std::strcmp(argv[6], "preview") == 0;
     // With a journal the run keeps what undoing it needs, as the program does.
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
     SetRow(batch.Strings, {argv[4], argv[5], "c"});
     batch.Options.Backup = BackupMode::None;
     batch.Options.PromptEachReplace = false;
+    batch.Options.UseIgnoreFiles = !withoutIgnoreFiles;
 
     QuietRunServices services(true);
     BatchEngine engine(batch, services);

@@ -1,4 +1,5 @@
 #include "QuietRunServices.h"
+#include "engine/RegexReplace.h"
 #include "engine/ReplaceInBuffer.h"
 #include "engine/RunState.h"
 
@@ -142,6 +143,58 @@ void AllModesTogether(benchmark::State& bench) {
     RunPair(bench, OnePercentText(), "OLD  TARGET", "goal", "nw");
 }
 
+// A pair with "x" as a run applies it: compiled once, then applied to the buffer.
+void RunRegexPair(benchmark::State& bench, const std::string& text, const std::string& find,
+                  const std::string& replace, const std::string& letters) {
+    QuietServices services;
+    RunState runState;
+    runState.Reset(false);
+    RegexPairs pairs;
+    const RegexPairs::Entry& entry = pairs.Get(find, replace, letters + "x", RegexEncoding::CodePage);
+    if (!entry.Pair) {
+        bench.SkipWithError("the pattern cannot be used");
+        return;
+    }
+    long long occurrences = 0;
+    long long replacements = 0;
+    std::string buffer;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        buffer = text;
+        occurrences = 0;
+        replacements = 0;
+        bench.ResumeTiming();
+        const RegexPassResult result = ReplaceRegexInBuffer(buffer, *entry.Pair, "/bench.txt", occurrences,
+                                                            replacements, runState, services);
+        if (!result.Failure.empty())
+            bench.SkipWithError(result.Failure.c_str());
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    const double bytes = static_cast<double>(text.size()) * static_cast<double>(bench.iterations());
+    bench.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    bench.counters["MB/s"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
+    bench.counters["occurrences"] = static_cast<double>(occurrences);
+    bench.counters["replacements"] = static_cast<double>(replacements);
+}
+
+// The regular-expression matcher beside the plain one on the same buffer: plain text (which goes to the
+// plain matcher), a class and an alternation.
+void RegexPlainText(benchmark::State& bench) {
+    RunRegexPair(bench, OnePercentText(), "target", "goal", "c");
+}
+void RegexPlainTextNoMatch(benchmark::State& bench) {
+    RunRegexPair(bench, PlainText(), "seated", "x", "c");
+}
+void RegexClass(benchmark::State& bench) {
+    RunRegexPair(bench, OnePercentText(), "tar[a-z]et", "goal", "c");
+}
+void RegexAlternation(benchmark::State& bench) {
+    RunRegexPair(bench, OnePercentText(), "target|seated", "goal", "c");
+}
+void RegexGroupsInTheReplacement(benchmark::State& bench) {
+    RunRegexPair(bench, OnePercentText(), "(old) (target)", "$2 $1", "c");
+}
+
 // On a shared machine the fastest of several repetitions says most about the code itself.
 double Fastest(const std::vector<double>& values) {
     return *std::min_element(values.begin(), values.end());
@@ -165,5 +218,10 @@ SORVANE_BENCHMARK(WholeWordModeNoMatch);
 SORVANE_BENCHMARK(CaseInsensitive);
 SORVANE_BENCHMARK(CaseInsensitiveNoMatch);
 SORVANE_BENCHMARK(AllModesTogether);
+SORVANE_BENCHMARK(RegexPlainText);
+SORVANE_BENCHMARK(RegexPlainTextNoMatch);
+SORVANE_BENCHMARK(RegexClass);
+SORVANE_BENCHMARK(RegexAlternation);
+SORVANE_BENCHMARK(RegexGroupsInTheReplacement);
 
 BENCHMARK_MAIN();

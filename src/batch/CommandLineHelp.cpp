@@ -22,7 +22,7 @@ std::string CommandLineHelpText() {
   -f <文件>, -f:<文件>  运行该设置文件.
   --find <文本>         要查找的文本. 可以给出多对 --find/--replace, 按顺序替换.
   --replace <文本>      替换为该文本 (可以为空), 与它前面的 --find 成对.
-  --options <字母>      c 区分大小写, n 忽略空白, w 全字匹配; 用于前面的 --find,
+  --options <字母>      c 区分大小写, n 忽略空白, w 全字匹配, x 正则表达式; 用于前面的 --find,
                         写在第一个 --find 之前时用于所有的字符串对.
   --in <文件夹>         要搜索的文件夹, 可以给出多个.
   --depth none|first|all

@@ -106,8 +106,8 @@ std::string TakeReplace(Reader& reader, const std::string& value) {
 }
 
 std::string TakeOptions(Reader& reader, const std::string& value) {
-    if (value.find_first_not_of("cnw") != std::string::npos)
-        return Text("--options 只能包含字母 c (区分大小写), n (忽略空白) 和 w (全字匹配).");
+    if (value.find_first_not_of("cnwx") != std::string::npos)
+        return Text("--options 只能包含字母 c (区分大小写), n (忽略空白), w (全字匹配) 和 x (正则表达式).");
     const std::string letters = WriteOptionLetters(ReadOptionLetters(value));
     if (reader.Parts.Pairs.empty())
         reader.Parts.DefaultLetters = letters;

@@ -63,7 +63,7 @@ bool IsDefinitionKey(std::string_view section, std::string_view key) {
     if (SameName(section, OptionsSection))
         return IsOneOf(key, {"PreserveDateTime", "BinaryFiles", "ReadOnlyFiles", "SetArchiveAttribute", "Backup",
                              "BackupFolder", "BackupPrefix", "BackupSuffix", "ShowFileList", "PromptEachReplace",
-                             "ShowFinalStats"});
+                             "ShowFinalStats", "UseIgnoreFiles", "BinaryTest"});
     if (!IsOneOf(section, {"Directories", "FileTypes", "ExcludeFileTypes", "Strings"}))
         return false;
     return IsOneOf(key, {"GridWidth", "GridHeight"}) || CellNumberOf(key).has_value();
@@ -165,6 +165,8 @@ void WriteDefinition(const BatchDefinition& batch, IniFile& ini) {
     ini.WriteBool(OptionsSection, "ShowFileList", options.ShowFileList);
     ini.WriteBool(OptionsSection, "PromptEachReplace", options.PromptEachReplace);
     ini.WriteBool(OptionsSection, "ShowFinalStats", options.ShowFinalStats);
+    ini.WriteBool(OptionsSection, "UseIgnoreFiles", options.UseIgnoreFiles);
+    ini.WriteInteger(OptionsSection, "BinaryTest", options.BinaryTest);
 }
 
 void ReadDefinition(const IniFile& ini, BatchDefinition& batch) {
@@ -193,6 +195,10 @@ void ReadDefinition(const IniFile& ini, BatchDefinition& batch) {
     options.ShowFileList = ini.ReadBool(OptionsSection, "ShowFileList", defaults.ShowFileList);
     options.PromptEachReplace = ini.ReadBool(OptionsSection, "PromptEachReplace", defaults.PromptEachReplace);
     options.ShowFinalStats = ini.ReadBool(OptionsSection, "ShowFinalStats", defaults.ShowFinalStats);
+    // Keys added later: a file written before them runs as it always did.
+    options.UseIgnoreFiles = ini.ReadBool(OptionsSection, "UseIgnoreFiles", false);
+    const int binaryTest = ini.ReadInteger(OptionsSection, "BinaryTest", 0);
+    options.BinaryTest = binaryTest == static_cast<int>(BinaryTestMode::NulOnly) ? binaryTest : 0;
 }
 
 std::string SaveDefinitionFile(const BatchDefinition& batch, const std::string& path) {

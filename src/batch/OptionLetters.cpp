@@ -5,6 +5,7 @@ PairOptions ReadOptionLetters(std::string_view letters) {
     options.CaseSensitive = letters.find('c') != std::string_view::npos;
     options.IgnoreWhiteSpaces = letters.find('n') != std::string_view::npos;
     options.WholeWords = letters.find('w') != std::string_view::npos;
+    options.RegularExpression = letters.find('x') != std::string_view::npos;
     return options;
 }
 
@@ -16,5 +17,7 @@ std::string WriteOptionLetters(const PairOptions& options) {
         letters += 'n';
     if (options.WholeWords)
         letters += 'w';
+    if (options.RegularExpression)
+        letters += 'x';
     return letters;
 }

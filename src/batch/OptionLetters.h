@@ -3,11 +3,12 @@
 #include <string>
 #include <string_view>
 
-// The three options of a find and replace pair, held in its cell as the letters "c", "n" and "w".
+// The options of a find and replace pair, held in its cell as the letters "c", "n", "w" and "x".
 struct PairOptions {
     bool CaseSensitive = false;     // "c": bytes compared exactly; otherwise ASCII letters fold
     bool IgnoreWhiteSpaces = false; // "n": a run of whitespace matches any run of whitespace
     bool WholeWords = false;        // "w": an occurrence must stand between whitespace or buffer ends
+    bool RegularExpression = false; // "x": the find text is a Perl-compatible regular expression
 
     bool operator==(const PairOptions&) const = default;
 };
@@ -16,5 +17,5 @@ struct PairOptions {
 // letters included, is ignored.
 PairOptions ReadOptionLetters(std::string_view letters);
 
-// The letters of the options that are on, always in the order "c", "n", "w" (empty when none is on).
+// The letters of the options that are on, always in the order "c", "n", "w", "x" (empty when none is on).
 std::string WriteOptionLetters(const PairOptions& options);

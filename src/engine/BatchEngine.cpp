@@ -3,6 +3,8 @@
 #include "ExitCodes.h"
 #include "FileCollection.h"
 #include "FolderSearch.h"
+#include "batch/CellText.h"
+#include "batch/OptionLetters.h"
 #include "batch/SubfolderDepth.h"
 #include "common/PathProcedures.h"
 #include "common/FullPaths.h"
@@ -135,7 +137,11 @@ bool BatchEngine::CollectFiles(bool showList) {
     for (const Table* table : {&batch_.FileTypes, &batch_.ExcludeFileTypes})
         for (int row = 1; row < table->RowCount(); ++row)
             masks.push_back(table->Cell(row, MaskColumn::Mask));
-    FolderListings listings(std::move(masks), kFolderReaders);
+    std::vector<std::string> exclusionMasks;
+    for (int row = 1; row < batch_.ExcludeFileTypes.RowCount(); ++row)
+        exclusionMasks.push_back(batch_.ExcludeFileTypes.Cell(row, MaskColumn::Mask));
+    WalkFilter filter(exclusionMasks, batch_.Options.UseIgnoreFiles);
+    FolderListings listings(std::move(masks), kFolderReaders, filter.FolderMasks());
     const Table& folders = batch_.Directories;
     WalkRules rules;
     rules.User = CurrentUser();
@@ -156,12 +162,12 @@ bool BatchEngine::CollectFiles(bool showList) {
         }
         for (int mask = 1; mask < batch_.FileTypes.RowCount() && !stopped; ++mask)
             stopped = SearchFolder(folder, batch_.FileTypes.Cell(mask, MaskColumn::Mask), included, depthLimit,
-                                   progress.get(), listings, rules, passedOver);
+                                   progress.get(), listings, rules, passedOver, &filter);
         if (stopped)
             break;
         for (int mask = 1; mask < batch_.ExcludeFileTypes.RowCount() && !stopped; ++mask)
             stopped = SearchFolder(folder, batch_.ExcludeFileTypes.Cell(mask, MaskColumn::Mask), excluded, depthLimit,
-                                   progress.get(), listings, rules, passedOverButExcluded);
+                                   progress.get(), listings, rules, passedOverButExcluded, &filter);
     }
     progress.Finish();
 
@@ -201,6 +207,22 @@ void BatchEngine::FailCheck(const std::string& message) {
     }
 }
 
+void BatchEngine::ReportUnusablePatterns() {
+    const Table& strings = batch_.Strings;
+    for (int row = 1; row <= GridEntryCount(strings); ++row) {
+        const std::string letters = strings.Cell(row, StringsColumn::Options).substr(0, 255);
+        if (!ReadOptionLetters(letters).RegularExpression)
+            continue;
+        const std::string& find = strings.Cell(row, StringsColumn::Find);
+        RegexPairs::Entry& entry = regexPairs_.Get(find, strings.Cell(row, StringsColumn::Replace), letters,
+                                                   RegexEncoding::CodePage);
+        if (entry.Problem && !entry.Reported) {
+            entry.Reported = true;
+            services_.ShowInfo(RegexProblemMessage(DecodeCellText(find), *entry.Problem));
+        }
+    }
+}
+
 void BatchEngine::CleanFolderOnce(const std::string& folder) {
     if (cleanedFolders_.insert(folder).second)
         RemoveStaleTemporaryFiles(folder);
@@ -212,7 +234,9 @@ void BatchEngine::RunBatch() {
 
     state_.Reset(batch_.Options.PromptEachReplace);
     cleanedFolders_.clear();
+    regexPairs_.Clear();
     GridClear(statistics_);
+    ReportUnusablePatterns();
     // What the collection had to pass over heads the statistics: the run leaves those files as they are.
     for (const StatisticsRow& row : passedOver_)
         AppendStatisticsRow(statistics_, row);

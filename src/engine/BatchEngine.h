@@ -4,6 +4,7 @@
 #include "CommitQueue.h"
 #include "FileChanges.h"
 #include "RunPreview.h"
+#include "RegexReplace.h"
 #include "RunServices.h"
 #include "RunState.h"
 #include "RunTables.h"
@@ -41,7 +42,7 @@ public:
     void ApplyPreview(const std::vector<PreviewFile>& files);
     const std::vector<std::string>& FilesChangedSincePreview() const { return changedSincePreview_; }
     // A previewed file's changes, computed again from the file; nothing when it changed since.
-    std::optional<FileChanges> ChangesOf(const PreviewFile& file) const;
+    std::optional<FileChanges> ChangesOf(const PreviewFile& file);
 
     // Where a run keeps what undoing it needs; none (the default) keeps nothing.
     void SetUndoJournal(RunJournal* journal) { journal_ = journal; }
@@ -58,8 +59,17 @@ private:
     // Flushing a file waits on the disk, not on a core: a few more writers than cores keep it busy.
     static constexpr unsigned kCommitWorkers = 16;
 
+    struct PairsOutcome {
+        bool Changed = false;
+        bool GaveUp = false; // a regular expression stopped on this file: it is to be left as it was
+    };
+    // Applies every string pair of the batch to the buffer, in table order, with the given run state.
+    PairsOutcome ApplyPairs(std::string& buffer, const std::string& path, long long& occurrences,
+                            long long& replacements, RunState& state);
     // A check before the run failed: a message, or unattended, the reason told and exit code 1.
     void FailCheck(const std::string& message);
+    // Before the first file: says of each pair whose regular expression cannot be used that it finds nothing.
+    void ReportUnusablePatterns();
     // The backup copy before a rewrite; false when the file is to be left alone.
     bool MakeBackup(const std::string& path);
     // Writes a file's new contents: queued while the run goes on, or at once when that is not possible.
@@ -104,6 +114,7 @@ private:
     // The watchers of an apply's rewrites, one per file, alive until the run's rewrites are done.
     std::deque<ApplyGuard> guards_;
     RunJournal* journal_ = nullptr;
+    RegexPairs regexPairs_;
     bool runInProgress_ = false;
     int exitCode_ = 0;
 };

@@ -2,7 +2,11 @@
 
 #include "common/FullPaths.h"
 
-FolderListings::FolderListings(std::vector<std::string> masks, unsigned workers) : masks_(std::move(masks)) {
+#include <algorithm>
+
+FolderListings::FolderListings(std::vector<std::string> masks, unsigned workers,
+                               std::vector<std::string> folderMasks)
+    : masks_(std::move(masks)), folderMasks_(std::move(folderMasks)) {
     for (unsigned k = 0; k < workers; ++k)
         workers_.emplace_back([this] { Work(); });
 }
@@ -63,7 +67,9 @@ void FolderListings::Work() {
         if (ok && deeper) {
             // Pushed last to first, so that the first subfolder is read first.
             for (auto entry = listing->Entries.rbegin(); entry != listing->Entries.rend(); ++entry)
-                if (WalkEnters(*entry)) {
+                if (WalkEnters(*entry) &&
+                    std::none_of(folderMasks_.begin(), folderMasks_.end(),
+                                 [&](const std::string& mask) { return MatchesMask(entry->Name, mask); })) {
                     Queue(request.Root, WithTrailingSeparator(request.Relative + entry->Name), request.Level + 1,
                           request.DepthLimit);
                     queued = true;

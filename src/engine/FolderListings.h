@@ -20,7 +20,9 @@ bool WalkEnters(const DirectoryEntry& entry);
 
 class FolderListings {
 public:
-    FolderListings(std::vector<std::string> masks, unsigned workers);
+    // Folders whose names match one of folderMasks are never read ahead: no walk enters them.
+    FolderListings(std::vector<std::string> masks, unsigned workers,
+                   std::vector<std::string> folderMasks = {});
     ~FolderListings();
     FolderListings(const FolderListings&) = delete;
     FolderListings& operator=(const FolderListings&) = delete;
@@ -51,6 +53,7 @@ private:
     void Queue(const std::string& root, const std::string& relative, int level, int depthLimit);
 
     const std::vector<std::string> masks_;
+    const std::vector<std::string> folderMasks_;
     std::mutex mutex_;
     std::condition_variable requestAvailable_;
     std::condition_variable listingDone_;

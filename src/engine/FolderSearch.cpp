@@ -34,20 +34,24 @@ bool MayFollowLink(const DirectoryEntry& entry, const WalkRules& rules) {
 
 bool SearchFolder(const std::string& folder, const std::string& mask, FileCollection& target, int depthLimit,
                   ProgressWindow* progress, FolderListings& listings, const WalkRules& rules,
-                  PassedOverFiles& passedOver) {
+                  PassedOverFiles& passedOver, WalkFilter* filter) {
     // The folder as the system would report it once entered: absolute, links resolved.
     const std::string canonical = CanonicalFolderPath(folder);
     if (canonical.empty())
         return false;
     const std::string root = WithTrailingSeparator(canonical);
     listings.ReadAhead(root, depthLimit);
+    if (filter)
+        filter->BeginWalk(root);
     int level = 0;
-    return SearchCurrentFolder(root, {}, target, progress, mask, depthLimit, level, listings, rules, passedOver);
+    return SearchCurrentFolder(root, {}, target, progress, mask, depthLimit, level, listings, rules, passedOver,
+                               filter);
 }
 
 bool SearchCurrentFolder(const std::string& root, const std::string& relative, FileCollection& target,
                          ProgressWindow* progress, const std::string& mask, int depthLimit, int& level,
-                         FolderListings& listings, const WalkRules& rules, PassedOverFiles& passedOver) {
+                         FolderListings& listings, const WalkRules& rules, PassedOverFiles& passedOver,
+                         WalkFilter* filter) {
     const std::vector<DirectoryEntry>* listing = listings.Get(root, relative);
     if (!listing)
         return false;
@@ -57,6 +61,8 @@ bool SearchCurrentFolder(const std::string& root, const std::string& relative, F
     for (const DirectoryEntry& entry : entries) {
         // The program's own backups are never collected: a later run would rewrite what it kept.
         if (entry.Folder || entry.System || entry.BackupMark || !MaskTakes(entry, mask))
+            continue;
+        if (filter && filter->LeavesOut(entry.Name, false))
             continue;
         const std::string path = basePath + entry.Name;
         if (!MayFollowLink(entry, rules)) {
@@ -75,7 +81,7 @@ bool SearchCurrentFolder(const std::string& root, const std::string& relative, F
         return false;
 
     for (const DirectoryEntry& entry : entries) {
-        if (!WalkEnters(entry))
+        if (!WalkEnters(entry) || (filter && filter->LeavesOut(entry.Name, true)))
             continue;
         bool stopped = false;
         ++level;
@@ -83,9 +89,15 @@ bool SearchCurrentFolder(const std::string& root, const std::string& relative, F
             progress->SetMessage(ShortenPathForDisplay(basePath + entry.Name, kFolderMessageLength));
             stopped = progress->Cancelled();
         }
-        if (!stopped)
-            stopped = SearchCurrentFolder(root, WithTrailingSeparator(relative + entry.Name), target, progress, mask,
-                                          depthLimit, level, listings, rules, passedOver);
+        if (!stopped) {
+            const std::string subfolder = WithTrailingSeparator(relative + entry.Name);
+            if (filter)
+                filter->Enter(root + subfolder, entry.Name);
+            stopped = SearchCurrentFolder(root, subfolder, target, progress, mask, depthLimit, level, listings,
+                                          rules, passedOver, filter);
+            if (filter)
+                filter->Leave();
+        }
         --level;
         if (stopped)
             return true;

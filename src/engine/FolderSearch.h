@@ -3,6 +3,7 @@
 #include "FileCollection.h"
 #include "FolderListings.h"
 #include "ProgressWindow.h"
+#include "WalkFilter.h"
 
 #include <cstdint>
 #include <map>
@@ -34,13 +35,15 @@ bool MayFollowLink(const DirectoryEntry& entry, const WalkRules& rules);
 // Adds every file below the folder that matches the mask, down to the depth limit, to the target.
 // The walk carries its folder path and never changes the process's current directory; every folder is
 // reached from the listed one without following links. Returns true when the progress window's stop
-// button ended the walk. A folder that cannot be opened adds nothing.
+// button ended the walk. A folder that cannot be opened adds nothing. What the filter leaves out is
+// neither added nor entered.
 bool SearchFolder(const std::string& folder, const std::string& mask, FileCollection& target, int depthLimit,
                   ProgressWindow* progress, FolderListings& listings, const WalkRules& rules,
-                  PassedOverFiles& passedOver);
+                  PassedOverFiles& passedOver, WalkFilter* filter = nullptr);
 
 // The recursive step: walks the folder `relative` (ending in the separator, or empty) below the listed
 // folder `root` at the given level.
 bool SearchCurrentFolder(const std::string& root, const std::string& relative, FileCollection& target,
                          ProgressWindow* progress, const std::string& mask, int depthLimit, int& level,
-                         FolderListings& listings, const WalkRules& rules, PassedOverFiles& passedOver);
+                         FolderListings& listings, const WalkRules& rules, PassedOverFiles& passedOver,
+                         WalkFilter* filter = nullptr);

@@ -14,9 +14,7 @@ constexpr std::array<bool, 256> MakeBinaryBytes() {
 
 constexpr std::array<bool, 256> kBinaryByte = MakeBinaryBytes();
 
-} // namespace
-
-bool LooksLikeText(std::string_view contents) {
+bool HasNoControlBytes(std::string_view contents) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(contents.data());
     const std::size_t size = contents.size();
     std::size_t k = 0;
@@ -38,4 +36,33 @@ bool LooksLikeText(std::string_view contents) {
         if (kBinaryByte[bytes[k]])
             return false;
     return true;
+}
+
+// A whole UTF-16 text after its byte order mark: surrogates in pairs, nothing left over.
+bool IsUtf16(std::string_view contents, bool littleEndian) {
+    if (contents.size() % 2 != 0)
+        return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(contents.data());
+    bool expectLow = false;
+    for (std::size_t k = 2; k < contents.size(); k += 2) {
+        const unsigned unit = littleEndian ? bytes[k] | bytes[k + 1] << 8 : bytes[k] << 8 | bytes[k + 1];
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (expectLow != low)
+            return false;
+        expectLow = high;
+    }
+    return !expectLow;
+}
+
+} // namespace
+
+bool LooksLikeText(std::string_view contents, BinaryTestMode mode) {
+    if (mode != BinaryTestMode::NulOnly)
+        return HasNoControlBytes(contents);
+    if (contents.starts_with("\xFF\xFE"))
+        return IsUtf16(contents, true);
+    if (contents.starts_with("\xFE\xFF"))
+        return IsUtf16(contents, false);
+    return contents.find('\0') == std::string_view::npos;
 }

@@ -1,8 +1,9 @@
 #include "BatchEngine.h"
 
-#include "ApplyPairs.h"
 #include "platform/CodePage.h"
 #include "platform/FileIdentity.h"
+
+#include <new>
 
 namespace {
 
@@ -90,7 +91,7 @@ void BatchEngine::LeaveChangedFile(const std::string& path, long long events) {
     AppendStatisticsRow(statistics_, {path, events, 0, ToCodePage("预览后已被修改")});
 }
 
-std::optional<FileChanges> BatchEngine::ChangesOf(const PreviewFile& file) const {
+std::optional<FileChanges> BatchEngine::ChangesOf(const PreviewFile& file) {
     std::string contents;
     FileIdentity now;
     if (ReadWholeFileAsIs(file.Path, contents, UINT64_MAX, now) != ReadResult::Ok || now != file.ReadAs)
@@ -100,10 +101,9 @@ std::optional<FileChanges> BatchEngine::ChangesOf(const PreviewFile& file) const
     std::string written = contents;
     RunState state;
     state.Reset(false);
-    SilentRunServices silent;
     long long occurrences = 0, replacements = 0;
     try {
-        ApplyPairs(written, batch_.Strings, file.Path, occurrences, replacements, state, silent);
+        ApplyPairs(written, file.Path, occurrences, replacements, state);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

@@ -1,11 +1,13 @@
 #include "BatchEngine.h"
 
-#include "ApplyPairs.h"
 #include "FileQuestions.h"
+#include "UndoReport.h"
 #include "LooksLikeText.h"
 #include "ModalAnswer.h"
+#include "RegexReplace.h"
 #include "ReplaceInBuffer.h"
-#include "UndoReport.h"
+#include "batch/CellText.h"
+#include "batch/OptionLetters.h"
 #include "common/AsciiCase.h"
 #include "common/FullPaths.h"
 #include "common/PathProcedures.h"
@@ -19,6 +21,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr std::size_t kOptionLettersLength = 255;
 
 // A file needs its own size and, while a pair is applied, about as much again for the new contents;
 // anything larger than this share of the machine's memory is passed over as unreadable.
@@ -45,6 +49,7 @@ const char* const Stopped = "批处理被停止, 未修改";
 const char* const BackupFailed = "备份失败, 未修改";
 const char* const ReadOnly = "只读文件, 未修改";
 const char* const SaveFailed = "保存失败, 批处理被停止";
+const char* const RegexGaveUp = "正则表达式超出匹配限制, 未修改";
 const char* const UndoFull = "撤销记录已满, 未修改";
 } // namespace LeftBecause
 
@@ -54,6 +59,12 @@ const char* const kCannotBeUndone = "超过撤销记录的限度, 不能撤销";
 std::string UndoFullQuestion(const std::string& path) {
     return Text("撤销记录已满: 文件 ") + "\"" + path + "\"" + Text(" 的原来内容不能再记入撤销记录, ") +
            Text("修改后将不能用 \"撤销上次运行\" 恢复.\n\n") + Text("您真的要替换这个文件中的字符串吗?");
+}
+
+std::string RegexGaveUpMessage(const std::string& findText, const std::string& path, const std::string& why) {
+    const std::string q = "\"";
+    return Text("正则表达式 ") + q + findText + q + Text(" 在文件 ") + q + path + q + Text(" 中停止了 (") +
+           why + Text("), 该文件未被修改. 统计表的 \"说明\" 一栏列出所有这样的文件.");
 }
 
 } // namespace
@@ -89,7 +100,7 @@ void BatchEngine::ProcessFile(const std::string& path) {
     // Why the file is left as it is, when it is.
     const char* leftBecause = nullptr;
     bool proceed = true;
-    const bool binary = !LooksLikeText(buffer);
+    const bool binary = !LooksLikeText(buffer, static_cast<BinaryTestMode>(options.BinaryTest));
     if (binary && state_.AskBinary) {
         switch (options.BinaryFiles) {
         case static_cast<int>(BinaryFilesMode::Skip):
@@ -103,12 +114,22 @@ void BatchEngine::ProcessFile(const std::string& path) {
                 return;
             proceed = AskToGoOn(services_, state_, state_.AskBinary, BinaryQuestion(path),
                                 "在所有二进制文件进行替换", true);
-            // Nobody knows whether it needed a change: the run was not let into it.
-            if (!proceed)
-                leftBecause = LeftBecause::Binary;
             break;
         default:
             break;
+        }
+        if (!proceed) {
+            // Whether it holds an occurrence decides whether leaving it left part of the work undone.
+            RunState counting;
+            counting.AskEachReplace = false;
+            std::string copy = buffer;
+            long long unused = 0;
+            try {
+                ApplyPairs(copy, path, occurrences, unused, counting);
+            } catch (const std::bad_alloc&) {
+            }
+            if (occurrences > 0)
+                leftBecause = LeftBecause::Binary;
         }
     }
 
@@ -118,7 +139,12 @@ void BatchEngine::ProcessFile(const std::string& path) {
         return;
     if (proceed) {
         try {
-            changed = ApplyPairs(buffer, batch_.Strings, path, occurrences, replacements, state_, services_);
+            const PairsOutcome outcome = ApplyPairs(buffer, path, occurrences, replacements, state_);
+            changed = outcome.Changed;
+            if (outcome.GaveUp) {
+                changed = false;
+                leftBecause = LeftBecause::RegexGaveUp;
+            }
         } catch (const std::bad_alloc&) {
             // No room for the new contents: the file is left as it is, like one too large to read.
             changed = false;
@@ -175,8 +201,7 @@ void BatchEngine::ProcessFile(const std::string& path) {
         if (state_.AskUndoFull && !services_.IsUnattended()) {
             if (!SettleWrites())
                 return;
-            proceed = AskToGoOn(services_, state_, state_.AskUndoFull, UndoFullQuestion(path),
-                                "在所有文件进行替换", true);
+            proceed = AskToGoOn(services_, state_, state_.AskUndoFull, UndoFullQuestion(path), "在所有文件进行替换", true);
             if (!proceed)
                 leftBecause = LeftBecause::UndoFull;
         }
@@ -203,8 +228,53 @@ void BatchEngine::ProcessFile(const std::string& path) {
     if (leftBecause)
         LeaveFile(path, occurrences, replacements, leftBecause);
     else if (occurrences > 0)
-        AppendStatisticsRow(
-            statistics_, {path, occurrences, replacements, writtenNote ? Text(writtenNote) : std::string()});
+        AppendStatisticsRow(statistics_,
+                            {path, occurrences, replacements, writtenNote ? Text(writtenNote) : std::string()});
+}
+
+BatchEngine::PairsOutcome BatchEngine::ApplyPairs(std::string& buffer, const std::string& path,
+                                                  long long& occurrences, long long& replacements,
+                                                  RunState& state) {
+    PairsOutcome outcome;
+    const Table& strings = batch_.Strings;
+    const int pairs = GridEntryCount(strings);
+    for (int row = 1; row <= pairs; ++row) {
+        const std::string& find = strings.Cell(row, StringsColumn::Find);
+        const std::string& replace = strings.Cell(row, StringsColumn::Replace);
+        const std::string letters = strings.Cell(row, StringsColumn::Options).substr(0, kOptionLettersLength);
+        if (ReadOptionLetters(letters).RegularExpression) {
+            // The file's encoding decides how a pattern reads its bytes; every file is code-page text here.
+            RegexPairs::Entry& entry = regexPairs_.Get(find, replace, letters, RegexEncoding::CodePage);
+            if (!entry.Pair) {
+                if (entry.Problem && !entry.Reported) {
+                    entry.Reported = true;
+                    if (SettleWrites())
+                        services_.ShowInfo(RegexProblemMessage(DecodeCellText(find), *entry.Problem));
+                }
+            } else {
+                const RegexPassResult result = ReplaceRegexInBuffer(buffer, *entry.Pair, path, occurrences,
+                                                                    replacements, state, services_);
+                outcome.Changed = outcome.Changed || result.Replaced;
+                if (!result.Failure.empty()) {
+                    outcome.GaveUp = true;
+                    if (!entry.Reported) {
+                        entry.Reported = true;
+                        if (SettleWrites())
+                            services_.ShowInfoAbout(
+                                path, RegexGaveUpMessage(DecodeCellText(find), path, result.Failure));
+                    }
+                    break;
+                }
+            }
+        } else if (ReplaceInBuffer(buffer, find, replace, letters, path, occurrences, replacements, state,
+                                   services_)) {
+            outcome.Changed = true;
+        }
+        services_.PumpMessages();
+        if (state.StopRequested || state_.StopRequested)
+            break;
+    }
+    return outcome;
 }
 
 void BatchEngine::LeaveFile(const std::string& path, long long occurrences, long long replacements,

@@ -27,6 +27,8 @@ TEditFileTypeFrm::TEditFileTypeFrm(MessageBoxes& boxes, QWidget* parent)
     Label1->setGeometry(8, 10, 250, 14);
     FileMaskEdt = new QLineEdit(this);
     FileMaskEdt->setGeometry(8, 26, 524, 22);
+    FileMaskEdt->setToolTip(QStringLiteral("排除的掩蔽以 \"/\" 结尾时 (例如 node_modules/ 或 build*/), "
+                                           "所有名字与它相符的子文件夹都不会被搜索"));
     Label2 = new QLabel(QStringLiteral("描述(可选):"), this);
     Label2->setGeometry(8, 60, 250, 14);
     FileDescriptionEdt = new QLineEdit(this);

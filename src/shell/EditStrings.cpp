@@ -7,6 +7,7 @@
 #include "SizeGrip.h"
 #include "StandardBoxes.h"
 #include "batch/OptionLetters.h"
+#include "engine/RegexReplace.h"
 #include "platform/CodePage.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace {
@@ -47,12 +49,17 @@ TEditStringsFrm::TEditStringsFrm(MessageBoxes& boxes, QWidget* parent)
     CaseSensitiveChk = new QCheckBox(QStringLiteral("区分大小写"), Panel);
     IgnoreWhiteSpacesChk = new QCheckBox(QStringLiteral("标准的空白"), Panel);
     WholeWordsChk = new QCheckBox(QStringLiteral("整个词"), Panel);
+    RegularExpressionChk = new QCheckBox(QStringLiteral("正则表达式"), Panel);
+    RegularExpressionChk->setToolTip(
+        QStringLiteral("查找文本是正则表达式 (PCRE2); 替换文本中 $1...$99, ${名字} "
+                       "代表组, $$ 代表 $"));
     auto* options = new QHBoxLayout(Panel);
     options->setContentsMargins(4, 0, 4, 0);
     options->setSpacing(24);
     options->addWidget(CaseSensitiveChk);
     options->addWidget(IgnoreWhiteSpacesChk);
     options->addWidget(WholeWordsChk);
+    options->addWidget(RegularExpressionChk);
     options->addStretch();
     auto* findLayout = new QVBoxLayout(FindWhatGrp);
     findLayout->setContentsMargins(6, 4, 6, 0);
@@ -81,7 +88,8 @@ TEditStringsFrm::TEditStringsFrm(MessageBoxes& boxes, QWidget* parent)
     setTabOrder(FindWhatMmo, CaseSensitiveChk);
     setTabOrder(CaseSensitiveChk, IgnoreWhiteSpacesChk);
     setTabOrder(IgnoreWhiteSpacesChk, WholeWordsChk);
-    setTabOrder(WholeWordsChk, ReplaceWithMmo);
+    setTabOrder(WholeWordsChk, RegularExpressionChk);
+    setTabOrder(RegularExpressionChk, ReplaceWithMmo);
     setTabOrder(ReplaceWithMmo, OkBtn);
     setTabOrder(OkBtn, CancelBtn);
 
@@ -104,6 +112,7 @@ std::string TEditStringsFrm::GetOptionLetters() const {
     options.CaseSensitive = CaseSensitiveChk->isChecked();
     options.IgnoreWhiteSpaces = IgnoreWhiteSpacesChk->isChecked();
     options.WholeWords = WholeWordsChk->isChecked();
+    options.RegularExpression = RegularExpressionChk->isChecked();
     return WriteOptionLetters(options);
 }
 
@@ -113,11 +122,13 @@ void TEditStringsFrm::SetOptionLetters(const std::string& letters) {
     CaseSensitiveChk->setChecked(options.CaseSensitive);
     IgnoreWhiteSpacesChk->setChecked(options.IgnoreWhiteSpaces);
     WholeWordsChk->setChecked(options.WholeWords);
+    RegularExpressionChk->setChecked(options.RegularExpression);
 }
 
 void TEditStringsFrm::ResetOptions() {
     CaseSensitiveChk->setChecked(false);
     IgnoreWhiteSpacesChk->setChecked(false);
+    RegularExpressionChk->setChecked(false);
 }
 
 void TEditStringsFrm::done(int result) {
@@ -144,9 +155,39 @@ bool TEditStringsFrm::FormCloseQuery(int result) {
         ShowPlainMessage(boxes_, this, kApplicationTitle, NotInCodePageMessage(ToCodePage("替换为")));
         return false;
     }
+    if (RegularExpressionChk->isChecked() && !RegularExpressionIsUsable(*find, *replace))
+        return false;
     find_ = *find;
     replace_ = *replace;
     return true;
+}
+
+bool TEditStringsFrm::RegularExpressionIsUsable(const std::string& find, const std::string& replace) {
+    const std::optional<RegexProblem> problem =
+        CheckRegexPair(find, replace, ReadOptionLetters(GetOptionLetters()));
+    if (!problem)
+        return true;
+    if (problem->InReplaceText) {
+        ShowPlainMessage(boxes_, this, kApplicationTitle, ToCodePage("替换文本无效: ") + problem->Message);
+        ReplaceWithMmo->setFocus();
+        return false;
+    }
+    ShowPlainMessage(boxes_, this, kApplicationTitle,
+                     ToCodePage("正则表达式无效: ") + problem->Message + ToCodePage(" (位置 ") +
+                         std::to_string(problem->Position) + ")");
+    // The memo shows line breaks as one character where the text holds two: count them once.
+    QTextCursor cursor = FindWhatMmo->textCursor();
+    const QString shown = FindWhatMmo->toPlainText();
+    int at = 0;
+    for (std::size_t characters = 0; at < shown.size() && characters < problem->Position; ++at) {
+        characters += shown[at] == QLatin1Char('\n') ? 2 : 1;
+        if (shown[at].isHighSurrogate())
+            ++at;
+    }
+    cursor.setPosition(at);
+    FindWhatMmo->setTextCursor(cursor);
+    FindWhatMmo->setFocus();
+    return false;
 }
 
 void TEditStringsFrm::resizeEvent(QResizeEvent* event) {

@@ -27,11 +27,11 @@ public:
     const std::string& FindText() const { return find_; }
     const std::string& ReplaceText() const { return replace_; }
 
-    // The letters of the ticked boxes, in the order "c", "n", "w".
+    // The letters of the ticked boxes, in the order "c", "n", "w", "x".
     std::string GetOptionLetters() const;
     // Ticks each box whose lower-case letter occurs within the first 255 characters of letters.
     void SetOptionLetters(const std::string& letters);
-    // Unticks the case and whitespace boxes; the whole-words box keeps its state.
+    // Unticks the case, whitespace and regular-expression boxes; the whole-words box keeps its state.
     void ResetOptions();
 
     QGroupBox* FindWhatGrp;
@@ -40,6 +40,7 @@ public:
     QCheckBox* CaseSensitiveChk;
     QCheckBox* IgnoreWhiteSpacesChk;
     QCheckBox* WholeWordsChk;
+    QCheckBox* RegularExpressionChk;
     QGroupBox* ReplaceWithGrp;
     QPlainTextEdit* ReplaceWithMmo;
     QPushButton* OkBtn;
@@ -53,6 +54,8 @@ protected:
 
 private:
     bool FormCloseQuery(int result);
+    // With "x": false, after PCRE2's message (the cursor put at the fault), when the pair cannot be used.
+    bool RegularExpressionIsUsable(const std::string& find, const std::string& replace);
     void FormResize();
 
     FieldText findText_{FieldText::Lines::CrLf};

@@ -143,6 +143,8 @@ public:
     void PromptEachReplaceChkClick();
     void ShowFileListChkClick();
     void ShowFinalStatsChkClick();
+    void UseIgnoreFilesChkClick();
+    void BinaryTestChkClick();
 
     // The column widths follow the grids' widths.
     void FormResize();
@@ -234,6 +236,9 @@ public:
     QCheckBox* ShowFileListChk;
     QCheckBox* PromptEachReplaceChk;
     QCheckBox* ShowFinalStatsChk;
+    QGroupBox* GroupBox4;
+    QCheckBox* UseIgnoreFilesChk;
+    QCheckBox* BinaryTestChk;
     QToolButton* SpeedButton6;
 
     QStatusBar* StatusBar1;

@@ -102,6 +102,11 @@ void TSorvaneFrm::BuildOptionsPage() {
     PromptEachReplaceChk = MakeCheckBox("每次替换时都提示", GroupBox3, 40);
     ShowFinalStatsChk = MakeCheckBox("显示最终的统计", GroupBox3, 62);
 
+    GroupBox4 = new QGroupBox(QStringLiteral("源代码"), page);
+    TabSheet4->Place(GroupBox4, QRect(10, 212, 360, 64));
+    UseIgnoreFilesChk = MakeCheckBox("遵循忽略文件 (.gitignore, .ignore)", GroupBox4, 18);
+    BinaryTestChk = MakeCheckBox("只有含 NUL 字节的文件才是二进制文件", GroupBox4, 40);
+
     SpeedButton6 = MakeHelpButton(TabSheet4, "Options");
 
     // The initial state is the batch's: the default options, the folder name the one backup field at hand.
@@ -129,6 +134,8 @@ void TSorvaneFrm::ConnectOptionsPage() {
     connect(PromptEachReplaceChk, &QCheckBox::toggled, this, [this] { PromptEachReplaceChkClick(); });
     connect(ShowFileListChk, &QCheckBox::toggled, this, [this] { ShowFileListChkClick(); });
     connect(ShowFinalStatsChk, &QCheckBox::toggled, this, [this] { ShowFinalStatsChkClick(); });
+    connect(UseIgnoreFilesChk, &QCheckBox::toggled, this, [this] { UseIgnoreFilesChkClick(); });
+    connect(BinaryTestChk, &QCheckBox::toggled, this, [this] { BinaryTestChkClick(); });
 }
 
 // The handlers below run for the user's changes and for the changes that a load or a reset makes to the
@@ -158,6 +165,8 @@ void TSorvaneFrm::ShowOptionsOfBatch() {
     ShowFileListChk->setChecked(options.ShowFileList);
     PromptEachReplaceChk->setChecked(options.PromptEachReplace);
     ShowFinalStatsChk->setChecked(options.ShowFinalStats);
+    UseIgnoreFilesChk->setChecked(options.UseIgnoreFiles);
+    BinaryTestChk->setChecked(options.BinaryTest == static_cast<int>(BinaryTestMode::NulOnly));
 }
 
 void TSorvaneFrm::BinaryFilesRdoClick() {
@@ -232,5 +241,18 @@ void TSorvaneFrm::ShowFileListChkClick() {
 void TSorvaneFrm::ShowFinalStatsChkClick() {
     if (!showingBatchOptions_)
         batch_.Options.ShowFinalStats = ShowFinalStatsChk->isChecked();
+    SetModified(true);
+}
+
+void TSorvaneFrm::UseIgnoreFilesChkClick() {
+    if (!showingBatchOptions_)
+        batch_.Options.UseIgnoreFiles = UseIgnoreFilesChk->isChecked();
+    SetModified(true);
+}
+
+void TSorvaneFrm::BinaryTestChkClick() {
+    if (!showingBatchOptions_)
+        batch_.Options.BinaryTest = static_cast<int>(
+            BinaryTestChk->isChecked() ? BinaryTestMode::NulOnly : BinaryTestMode::ControlBytes);
     SetModified(true);
 }

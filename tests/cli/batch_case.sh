@@ -75,7 +75,8 @@ unattended_without_display_runs_as_batch)
     expect_rewritten "$data"
     [ "$(head -c 3 "$data/b.bin")" = old ] || fail "b.bin was changed"
     expect_error_line "$data/b.bin" "看起来并不像个纯文本文件"
-    grep -qF "总计	3	2	3	3" "$work/out" || fail "statistics: $(cat "$work/out")"
+    # The binary file is counted, not changed: its occurrence is one of the four found.
+    grep -qF "总计	3	2	4	3" "$work/out" || fail "statistics: $(cat "$work/out")"
     ;;
 unattended_without_display_path_in_next_argument)
     # The old switches keep their rule: nothing is loaded, and the run ends at once saying why.
@@ -101,7 +102,23 @@ binary_file_is_left)
     [ "$(head -c 3 "$data/b.bin")" = old ] || fail "b.bin was changed"
     [ ! -e "$data/BACKUP/b.bin" ] || fail "b.bin was backed up"
     expect_error_line "$data/b.bin" "看起来并不像个纯文本文件"
-    grep -qF "$data/b.bin	0	0	" "$work/out" || fail "no row for b.bin: $(cat "$work/out")"
+    grep -qF "$data/b.bin	1	0	" "$work/out" || fail "no row for b.bin: $(cat "$work/out")"
+    ;;
+regular_expression_pair)
+    write_definition "$job" "$data"
+    sed -i 's/^Value1=old\r$/Value1=[o]l(d)\r/; s/^Value3=\r$/Value3=x\r/' "$job"
+    run --batch "-f:$job"
+    expect_status 0
+    expect_rewritten "$data"
+    expect_no_errors
+    ;;
+invalid_regular_expression_is_reported)
+    write_definition "$job" "$data"
+    sed -i 's/^Value1=old\r$/Value1=old(\r/; s/^Value3=\r$/Value3=x\r/' "$job"
+    run --batch "-f:$job"
+    expect_untouched "$data"
+    grep -F "正则表达式无效" "$work/err" | grep -qF "missing closing parenthesis" ||
+        fail "no line about the pattern: $(cat "$work/err")"
     ;;
 read_only_file_is_left)
     chmod 444 "$data/two.txt"

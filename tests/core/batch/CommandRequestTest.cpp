@@ -48,6 +48,13 @@ TEST(CommandRequestTest, BuildsTheBatchInTheOrderOfTheOptions) {
     EXPECT_EQ(batch.Options.Backup, BackupMode::CopyWithNewName);
 }
 
+TEST(CommandRequestTest, TheRegularExpressionLetterIsAnOption) {
+    const CommandRequest request = ReadCommandRequest(
+        {"--batch", "--find", "count\\((\\w+)\\)", "--replace", "tally($1)", "--options", "xc", "--in", "/srv"});
+    ASSERT_TRUE(request.Batch) << ToUtf8(request.Error);
+    EXPECT_EQ(Row(request.Batch->Strings, 1).back(), "cx");
+}
+
 TEST(CommandRequestTest, DefaultsMakeABatchOfTheFolderAloneForEveryFile) {
     const CommandRequest request =
         ReadCommandRequest({"--batch", "--find", "a", "--replace", "b", "--in", "data"});

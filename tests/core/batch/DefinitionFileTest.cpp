@@ -160,6 +160,8 @@ int ReadOnlyFiles(const BatchOptions& o) { return o.ReadOnlyFiles; }
 int Backup(const BatchOptions& o) { return static_cast<int>(o.Backup); }
 int PreserveDateTime(const BatchOptions& o) { return o.PreserveDateTime; }
 int ShowFinalStats(const BatchOptions& o) { return o.ShowFinalStats; }
+int UseIgnoreFiles(const BatchOptions& o) { return o.UseIgnoreFiles; }
+int BinaryTest(const BatchOptions& o) { return o.BinaryTest; }
 
 TEST(DefinitionFile, OptionsFollowTheReadingRules) {
     const OptionsCase cases[] = {
@@ -184,6 +186,11 @@ TEST(DefinitionFile, OptionsFollowTheReadingRules) {
         {"yes/no 0x0 is no", "PreserveDateTime=0x0", PreserveDateTime, 0},
         {"yes/no missing is yes", "", PreserveDateTime, 1},
         {"yes/no not a number is yes", "ShowFinalStats=no", ShowFinalStats, 1},
+        {"ignore files missing: an old file runs as before", "", UseIgnoreFiles, 0},
+        {"ignore files on", "UseIgnoreFiles=1", UseIgnoreFiles, 1},
+        {"binary test missing: the old byte table", "", BinaryTest, 0},
+        {"binary test NUL only", "BinaryTest=1", BinaryTest, 1},
+        {"binary test unknown value: the old byte table", "BinaryTest=7", BinaryTest, 0},
     };
     for (const auto& c : cases) {
         BatchDefinition batch;
@@ -219,6 +226,8 @@ BatchDefinition SampleBatch() {
     o.PromptEachReplace = false;
     o.ShowFileList = false;
     o.ShowFinalStats = false;
+    o.UseIgnoreFiles = false;
+    o.BinaryTest = static_cast<int>(BinaryTestMode::ControlBytes);
     return batch;
 }
 
@@ -245,6 +254,9 @@ TEST(DefinitionFile, MissingSectionsGiveEmptyTablesAndDefaults) {
     ReadDefinition(IniFile::Parse("[FileTypes]\r\nGridWidth=2\r\nGridHeight=1\r\nValue1=*.c\r\n"), loaded);
     BatchDefinition expected;
     expected.FileTypes.SetDataRows({{"*.c", ""}});
+    // What a file without the later keys ran with.
+    expected.Options.UseIgnoreFiles = false;
+    expected.Options.BinaryTest = static_cast<int>(BinaryTestMode::ControlBytes);
     ExpectSameBatch(loaded, expected);
 }
 
@@ -341,7 +353,7 @@ TEST_F(DefinitionFileOnDisk, WrittenFileMatchesTheHandBuiltExampleByteForByte) {
         "[Strings]", "GridWidth=3", "GridHeight=1", "Value1=" + find, "Value2=" + replace, "Value3=c",
         "[Options]", "PreserveDateTime=1", "BinaryFiles=1", "ReadOnlyFiles=1", "SetArchiveAttribute=1",
         "Backup=2", "BackupFolder=BACKUP", "BackupPrefix=~", "BackupSuffix=", "ShowFileList=1",
-        "PromptEachReplace=1", "ShowFinalStats=1",
+        "PromptEachReplace=1", "ShowFinalStats=1", "UseIgnoreFiles=1", "BinaryTest=1",
     });
     const std::string path = PathOf(ToCodePage("例子.ini"));
     ASSERT_EQ(SaveDefinitionFile(batch, path), "");
@@ -411,10 +423,14 @@ TEST_F(DefinitionFileOnDisk, UnreadablePathsLoadAsANewBatch) {
         out.seekp(static_cast<std::streamoff>(MaxDefinitionFileBytes));
         out << '\n';
     }
+    // A file that cannot be read holds none of the later keys either.
+    BatchDefinition expected;
+    expected.Options.UseIgnoreFiles = false;
+    expected.Options.BinaryTest = static_cast<int>(BinaryTestMode::ControlBytes);
     for (const std::string& path : {missing, aFolder, tooLarge}) {
         BatchDefinition batch = SampleBatch();
         LoadDefinitionFile(batch, path);
-        ExpectSameBatch(batch, BatchDefinition());
+        ExpectSameBatch(batch, expected);
     }
 }
 

@@ -21,7 +21,8 @@ const ReadCase kReadCases[] = {
     {"AllThreeLetters", "cnw", {true, true, true}},
     {"OrderDoesNotMatter", "wnc", {true, true, true}},
     {"UpperCaseLettersAreIgnored", "CNW", {false, false, false}},
-    {"OtherBytesAroundTheLettersAreIgnored", " x-w,c;", {true, false, true}},
+    {"OtherBytesAroundTheLettersAreIgnored", " y-w,c;", {true, false, true}},
+    {"RegularExpressionLetter", "xc", {true, false, false, true}},
     {"RepeatedLetterCountsOnce", "cc", {true, false, false}},
 };
 
@@ -35,9 +36,10 @@ INSTANTIATE_TEST_SUITE_P(OptionLetters, OptionLettersRead, testing::ValuesIn(kRe
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(OptionLetters, WritesEveryCombinationInOneOrderAndReadsItBack) {
-    const char* const expected[8] = {"", "c", "n", "cn", "w", "cw", "nw", "cnw"};
-    for (int bits = 0; bits < 8; ++bits) {
-        const PairOptions options{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+    const char* const expected[16] = {"",  "c",  "n",  "cn",  "w",  "cw",  "nw",  "cnw",
+                                      "x", "cx", "nx", "cnx", "wx", "cwx", "nwx", "cnwx"};
+    for (int bits = 0; bits < 16; ++bits) {
+        const PairOptions options{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
         const std::string letters = WriteOptionLetters(options);
         EXPECT_EQ(letters, expected[bits]);
         EXPECT_EQ(ReadOptionLetters(letters), options);

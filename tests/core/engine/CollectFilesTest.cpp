@@ -97,6 +97,96 @@ TEST_F(CollectFilesTest, LeavesOutExclusionsHiddenEntriesAndSpecialFiles) {
     EXPECT_EQ(ListedPaths(), Under({"sub/deeper/bottom.txt", "sub/middle.txt", "top.txt"}));
 }
 
+struct FolderExclusionCase {
+    const char* name;
+    std::vector<const char*> exclusions;
+    const char* depthText;
+    std::vector<const char*> expected;
+
+    friend void PrintTo(const FolderExclusionCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class FolderExclusionTest : public CollectFilesTest,
+                            public ::testing::WithParamInterface<FolderExclusionCase> {
+protected:
+    FolderExclusionTest() {
+        WriteFile(root + "/node_modules/pad/x.h", "n");
+        WriteFile(root + "/src/node_modules/y.h", "n");
+        WriteFile(root + "/build-debug/gen/moc.h", "g");
+        WriteFile(root + "/src/Build/z.h", "g");
+        WriteFile(root + "/src/main.h", "m");
+        WriteFile(root + "/node_modules.h", "f");
+    }
+};
+
+TEST_P(FolderExclusionTest, ExcludesMatchingFoldersAtEveryDepth) {
+    AddFolder(root, ToCodePage(GetParam().depthText));
+    AddMask("*.h");
+    for (const char* mask : GetParam().exclusions)
+        AddExclusion(mask);
+    ASSERT_TRUE(engine.CollectFiles(false));
+    std::vector<std::string> expected;
+    for (const char* name : GetParam().expected)
+        expected.push_back(root + "/" + name);
+    EXPECT_EQ(ListedPaths(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, FolderExclusionTest,
+    ::testing::Values(
+        FolderExclusionCase{"NoFolderMaskEntersEverything",
+                            {"node_modules"},
+                            "所有",
+                            {"build-debug/gen/moc.h", "node_modules.h", "node_modules/pad/x.h",
+                             "src/Build/z.h", "src/main.h", "src/node_modules/y.h"}},
+        FolderExclusionCase{"ANameAtTheTopAndBelow",
+                            {"node_modules/"},
+                            "所有",
+                            {"build-debug/gen/moc.h", "node_modules.h", "src/Build/z.h", "src/main.h"}},
+        FolderExclusionCase{"WildcardsAndLetterCase",
+                            {"build*/"},
+                            "所有",
+                            {"node_modules.h", "node_modules/pad/x.h", "src/main.h", "src/node_modules/y.h"}},
+        FolderExclusionCase{
+            "SeveralMasks", {"node_modules/", "b?ild*/"}, "所有", {"node_modules.h", "src/main.h"}},
+        FolderExclusionCase{"FirstLevelOnly", {"node_modules/"}, "第一层", {"node_modules.h", "src/main.h"}},
+        FolderExclusionCase{"AFolderMaskExcludesNoFile", {"node_modules.h/"}, "无", {"node_modules.h"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CollectFilesTest, FollowsIgnoreFilesWhenTheBatchAsksForIt) {
+    WriteFile(root + "/.git/info/exclude", "secret.txt\n");
+    WriteFile(root + "/.gitignore", "build/\n*.txt\n!top.txt\n");
+    WriteFile(root + "/sub/.ignore", "!middle.txt\n");
+    WriteFile(root + "/build/out.txt", "o");
+    WriteFile(root + "/secret.txt", "s");
+    AddFolderAll(root);
+    AddMask("*.txt");
+    batch.Options.UseIgnoreFiles = true;
+    ASSERT_TRUE(engine.CollectFiles(false));
+    EXPECT_EQ(ListedPaths(), Under({"sub/middle.txt", "top.txt"}));
+
+    // A repository inside the tree follows its own ignore files only.
+    WriteFile(root + "/sub/inner/.git/HEAD", "ref: refs/heads/main\n");
+    WriteFile(root + "/sub/inner/.gitignore", "*.log\n");
+    WriteFile(root + "/sub/inner/notes.txt", "n");
+    ASSERT_TRUE(engine.CollectFiles(false));
+    EXPECT_EQ(ListedPaths(), Under({"sub/inner/notes.txt", "sub/middle.txt", "top.txt"}));
+    fs::remove_all(root + "/sub/inner");
+
+    // A listed folder below the top of the repository follows the ignore files above it.
+    GridClear(batch.Directories);
+    AddFolderAll(root + "/sub");
+    ASSERT_TRUE(engine.CollectFiles(false));
+    EXPECT_EQ(ListedPaths(), Under({"sub/middle.txt"}));
+
+    batch.Options.UseIgnoreFiles = false;
+    GridClear(batch.Directories);
+    AddFolderAll(root);
+    ASSERT_TRUE(engine.CollectFiles(false));
+    EXPECT_EQ(ListedPaths(),
+              Under({"build/out.txt", "secret.txt", "sub/deeper/bottom.txt", "sub/middle.txt", "top.txt"}));
+}
+
 TEST_F(CollectFilesTest, NamesThatDifferOnlyInCaseAreTwoFiles) {
     WriteFile(root + "/Top.txt", "T");
     AddFolder(root, ToCodePage("无"));

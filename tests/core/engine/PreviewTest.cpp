@@ -134,7 +134,7 @@ TEST_F(PreviewTest, AsksNothingAndNamesTheFilesARunWouldAskAboutOrLeave) {
     batch.Options.PromptEachReplace = true;
     batch.Options.BinaryFiles = static_cast<int>(BinaryFilesMode::Ask);
     batch.Options.ReadOnlyFiles = static_cast<int>(ReadOnlyFilesMode::Skip);
-    WriteFile(root + "/binary.txt", std::string("cat\x01", 4));
+    WriteFile(root + "/binary.txt", std::string("cat\0\0", 5));
     RunPreview preview;
     ASSERT_TRUE(engine.PreviewBatch(preview));
     EXPECT_EQ(services.CallCount("AskContinue") + services.CallCount("ConfirmReplacement"), 0u);

@@ -18,25 +18,41 @@ namespace {
 struct TextCase {
     const char* name;
     std::string contents;
-    bool text;
+    bool textByControlBytes;
+    bool textByNulOnly;
 };
 
 class LooksLikeTextTest : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(LooksLikeTextTest, JudgesByTheControlBytes) {
-    EXPECT_EQ(LooksLikeText(GetParam().contents), GetParam().text);
+TEST_P(LooksLikeTextTest, JudgesByTheChosenTest) {
+    EXPECT_EQ(LooksLikeText(GetParam().contents, BinaryTestMode::ControlBytes),
+              GetParam().textByControlBytes);
+    EXPECT_EQ(LooksLikeText(GetParam().contents, BinaryTestMode::NulOnly), GetParam().textByNulOnly);
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string bytes;
+    for (int value : values)
+        bytes += static_cast<char>(value);
+    return bytes;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, LooksLikeTextTest,
-    ::testing::Values(TextCase{"Empty", "", true},
-                      TextCase{"TabsAndLineEnds", "a\tb\r\nc\nd\re", true},
-                      TextCase{"CodePageText", ToCodePage("所有的文件 are text\r\n") + "\xFF\x80", true},
-                      TextCase{"NulByte", std::string("abc\0def", 7), false},
-                      TextCase{"FormFeed", "page\fbreak", false},
-                      TextCase{"EndOfFileMark", "text\x1A", false},
-                      TextCase{"ControlByteLateInALongText", std::string(1000, 'x') + "\x01", false},
-                      TextCase{"ControlByteNearTheStart", "\x0B" + std::string(100, 'x'), false}),
+    ::testing::Values(
+        TextCase{"Empty", "", true, true}, TextCase{"TabsAndLineEnds", "a\tb\r\nc\nd\re", true, true},
+        TextCase{"CodePageText", ToCodePage("所有的文件 are text\r\n") + "\xFF\x80", true, true},
+        TextCase{"NulByte", std::string("abc\0def", 7), false, false},
+        TextCase{"FormFeed", "page\fbreak", false, true}, TextCase{"EndOfFileMark", "text\x1A", false, true},
+        TextCase{"EscapeCodesOfALog", "\x1B[31mred\x1B[0m\n", false, true},
+        TextCase{"ControlByteLateInALongText", std::string(1000, 'x') + "\x01", false, true},
+        TextCase{"NulLateInALongText", std::string(1000, 'x') + std::string(1, '\0'), false, false},
+        TextCase{"ControlByteNearTheStart", "\x0B" + std::string(100, 'x'), false, true},
+        TextCase{"Utf16LittleEndian", Bytes({0xFF, 0xFE, 'a', 0, 0x3D, 0xD8, 0x00, 0xDE}), false, true},
+        TextCase{"Utf16BigEndian", Bytes({0xFE, 0xFF, 0, 'a', 0, '\n'}), false, true},
+        TextCase{"Utf16OddLength", Bytes({0xFF, 0xFE, 'a', 0, 'b'}), false, false},
+        TextCase{"Utf16LoneHighSurrogateAtTheEnd", Bytes({0xFF, 0xFE, 'a', 0, 0x3D, 0xD8}), false, false},
+        TextCase{"Utf16LoneLowSurrogate", Bytes({0xFF, 0xFE, 0x00, 0xDE, 'a', 0}), false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::string StatFingerprint(const std::string& path) {
@@ -61,6 +77,15 @@ protected:
         for (int row = 1; row <= GridEntryCount(table); ++row)
             rows.push_back(table.Cell(row, 0) + " " + table.Cell(row, 1) + " " + table.Cell(row, 2));
         return rows;
+    }
+
+    // The note column of each statistics row, and how many files the run counts as left.
+    std::vector<std::string> Notes() {
+        std::vector<std::string> notes;
+        const Table& table = engine.Statistics();
+        for (int row = 1; row <= GridEntryCount(table); ++row)
+            notes.push_back(table.Cell(row, StatisticsColumn::Note));
+        return notes;
     }
 
     const std::string file;
@@ -179,11 +204,19 @@ TEST_P(BinaryFilesTest, FollowsTheModeAndTheAnswer) {
     engine.ProcessFile(file);
     EXPECT_EQ(ReadFile(file) == std::string("dog\0", 4), c.written);
     EXPECT_EQ(engine.State().StopRequested, c.stopped);
+    // A binary file left alone that holds an occurrence is listed with the reason, never silently.
+    EXPECT_EQ(StatisticsRows(), std::vector<std::string>{file + (c.written ? " 1 1" : " 1 0")});
+    EXPECT_EQ(Notes(),
+              std::vector<std::string>{c.written ? "" : ToCodePage("看起来并不像个纯文本文件, 未修改")});
+    EXPECT_EQ(engine.State().FilesLeft, c.written ? 0 : 1);
     if (c.mode == BinaryFilesMode::Ask) {
         ASSERT_EQ(services.CallCount("AskContinue"), 1u);
         const ServiceCall question = FirstCall("AskContinue");
-        EXPECT_EQ(question.Arguments[0], ToCodePage("文件 \"") + file +
-                                             ToCodePage("\" 看起来并不像个纯文本文件.修改二进制文件会导致不可预测的结果.\n\n您真的要替换这个文件中的字符串吗?"));
+        EXPECT_EQ(question.Arguments[0],
+                  ToCodePage("文件 \"") + file +
+                      ToCodePage("\" "
+                                 "看起来并不像个纯文本文件.修改二进制文件会导致不可预测的结果."
+                                 "\n\n您真的要替换这个文件中的字符串吗?"));
         EXPECT_EQ(question.Arguments[2], ToCodePage("在所有二进制文件进行替换"));
     }
     if (!c.stopped) {
@@ -209,6 +242,36 @@ TEST_F(ProcessFileTest, ABinaryFileIsAskedAboutEvenWhenNoPairWouldMatch) {
     services.ContinueAnswers = {AnswerYes};
     engine.ProcessFile(file);
     EXPECT_EQ(services.CallCount("AskContinue"), 1u);
+}
+
+TEST_F(ProcessFileTest, ASkippedBinaryFileWithoutOccurrencesIsNotListed) {
+    batch.Options.BinaryFiles = static_cast<int>(BinaryFilesMode::Skip);
+    WriteFile(file, std::string("nothing\0", 8));
+    engine.ProcessFile(file);
+    EXPECT_TRUE(StatisticsRows().empty());
+    EXPECT_EQ(engine.State().FilesLeft, 0);
+}
+
+TEST_F(ProcessFileTest, TheBinaryTestFollowsTheOption) {
+    batch.Options.BinaryFiles = static_cast<int>(BinaryFilesMode::Skip);
+    const struct {
+        const char* behaviour;
+        BinaryTestMode test;
+        std::string contents;
+        bool written;
+    } cases[] = {
+        {"a form feed is binary by the byte table", BinaryTestMode::ControlBytes, "cat\f\n", false},
+        {"a form feed is text when only NUL counts", BinaryTestMode::NulOnly, "cat\f\n", true},
+        {"an escape code is text when only NUL counts", BinaryTestMode::NulOnly, "\x1B[1mcat\n", true},
+        {"a NUL byte is binary by either test", BinaryTestMode::NulOnly, std::string("cat\0", 4), false},
+    };
+    for (const auto& c : cases) {
+        batch.Options.BinaryTest = static_cast<int>(c.test);
+        WriteFile(file, c.contents);
+        engine.ProcessFile(file);
+        EXPECT_EQ(ReadFile(file).starts_with("cat") || ReadFile(file).starts_with("\x1B[1mcat"), !c.written)
+            << c.behaviour;
+    }
 }
 
 struct ReadOnlyCase {
@@ -239,6 +302,8 @@ TEST_P(ReadOnlyFilesTest, FollowsTheModeAndKeepsTheFileReadOnly) {
     // The backup is made before the read-only question, also for a file that is then left alone.
     EXPECT_EQ(ReadFile(folder / "BACKUP/b.txt"), "one cat, two cats\n");
     EXPECT_EQ(StatisticsRows(), std::vector<std::string>{file + " 2 2"});
+    EXPECT_EQ(Notes(), std::vector<std::string>{c.written ? "" : ToCodePage("只读文件, 未修改")});
+    EXPECT_EQ(engine.State().FilesLeft, c.written ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -326,11 +391,14 @@ TEST_F(ProcessFileTest, AFailedBackupIsAskedAboutAndYesWritesWithoutOne) {
     ASSERT_EQ(services.CallCount("AskContinue"), 1u);
     EXPECT_EQ(FirstCall("AskContinue").Arguments[0],
               ToCodePage("备份失败!\n\n文件 \"") + inside + ToCodePage("\" 不能被复制到文件夹 \"") + locked +
-                  "/BACKUP" + ToCodePage("\". 如果文件中的更改不是所要求的 那就很难以恢复到以前的状态.\n\n您真的要替换这个文件中的字符串吗?"));
+                  "/BACKUP" +
+                  ToCodePage("\". 如果文件中的更改不是所要求的 "
+                             "那就很难以恢复到以前的状态.\n\n您真的要替换这个文件中的字符串吗?"));
     // Writing into the immutable folder fails in turn: the file stays as it was and the run stops.
     EXPECT_EQ(ReadFile(inside), "cat");
-    EXPECT_EQ(InfoTexts(), std::vector<std::string>{ToCodePage("发生意外错误, 在保存文件 \"") + inside +
-                                                    ToCodePage("\". 请从备份中恢复 该文件.\n\n批处理被停止.")});
+    EXPECT_EQ(InfoTexts(),
+              std::vector<std::string>{ToCodePage("发生意外错误, 在保存文件 \"") + inside +
+                                       ToCodePage("\". 请从备份中恢复 该文件.\n\n批处理被停止.")});
     EXPECT_TRUE(engine.State().StopRequested);
     EXPECT_EQ(StatisticsRows(), std::vector<std::string>{inside + " 1 1"});
 }
@@ -351,6 +419,9 @@ TEST_F(ProcessFileTest, BackupFailureAnswersForAllFiles) {
     EXPECT_EQ(services.CallCount("AskContinue"), 2u);
     EXPECT_TRUE(engine.State().StopRequested);
     EXPECT_TRUE(InfoTexts().empty());
+    EXPECT_EQ(Notes(),
+              (std::vector<std::string>{ToCodePage("备份失败, 未修改"), ToCodePage("备份失败, 未修改")}));
+    EXPECT_EQ(engine.State().FilesLeft, 2);
 }
 
 TEST_F(ProcessFileTest, ArchiveAttributeFollowsTheOption) {
@@ -363,6 +434,43 @@ TEST_F(ProcessFileTest, ArchiveAttributeFollowsTheOption) {
         // The temporary folder lies on a file system with user extended attributes.
         EXPECT_EQ(attributes->Archive, setArchive);
     }
+}
+
+TEST_F(ProcessFileTest, AnInvalidPatternFindsNothingAndTheRunSaysSoOnce) {
+    GridClear(batch.Strings);
+    AddPair("cat(", "dog", "x");
+    AddPair("(t)s", "${1}z", "cx");
+    const std::string other = folder / "c.txt";
+    WriteFile(other, "cats\n");
+    engine.ProcessFile(file);
+    engine.ProcessFile(other);
+    EXPECT_EQ(ReadFile(file), "one cat, two catz\n");
+    EXPECT_EQ(ReadFile(other), "catz\n");
+    const std::vector<std::string> infos = InfoTexts();
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(
+        infos[0],
+        ToCodePage(
+            "正则表达式无效: \"cat(\": missing closing parenthesis (位置 4). 这一对字符串什么也找不到."));
+}
+
+TEST_F(ProcessFileTest, APatternThatHitsItsLimitLeavesTheFileWithAMessageAndANote) {
+    GridClear(batch.Strings);
+    AddPair("x", "y", "c");
+    AddPair("(a+)+$", "b", "cx");
+    WriteFile(file, "x" + std::string(100000, 'a') + "!\n");
+    const std::string other = folder / "c.txt";
+    WriteFile(other, "x" + std::string(100000, 'a') + "!\n");
+    engine.ProcessFile(file);
+    engine.ProcessFile(other);
+    EXPECT_EQ(ReadFile(file).substr(0, 2), "xa");
+    EXPECT_EQ(ReadFile(other).substr(0, 2), "xa");
+    ASSERT_EQ(InfoTexts().size(), 1u); // once for the pair, each file noted
+    EXPECT_NE(InfoTexts()[0].find("match limit exceeded"), std::string::npos);
+    EXPECT_EQ(Notes(), (std::vector<std::string>{ToCodePage("正则表达式超出匹配限制, 未修改"),
+                                                 ToCodePage("正则表达式超出匹配限制, 未修改")}));
+    EXPECT_EQ(engine.State().FilesLeft, 2);
+    EXPECT_FALSE(engine.State().StopRequested);
 }
 
 } // namespace

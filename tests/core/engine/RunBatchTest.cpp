@@ -218,14 +218,22 @@ INSTANTIATE_TEST_SUITE_P(
             {AnswerNo},
             "1|1|只读文件, 未修改",
             2},
+        // A binary file left alone is looked into for the count only: it is left when it holds an occurrence.
         LeftFileCase{"BinarySkippedByAnswer",
                      [](BatchDefinition& b, const std::string& f) { kBinary(b, f, BinaryFilesMode::Ask); },
                      {AnswerNo},
-                     "0|0|看起来并不像个纯文本文件, 未修改",
+                     "1|0|看起来并不像个纯文本文件, 未修改",
                      2},
-        // The batch says never to look into one: whether it needed a change is nobody's question.
-        LeftFileCase{"BinaryNeverLookedInto",
+        LeftFileCase{"BinarySkippedByRule",
                      [](BatchDefinition& b, const std::string& f) { kBinary(b, f, BinaryFilesMode::Skip); },
+                     {},
+                     "1|0|看起来并不像个纯文本文件, 未修改",
+                     2},
+        LeftFileCase{"BinaryWithoutAnOccurrence",
+                     [](BatchDefinition& b, const std::string& f) {
+                         WriteFile(f, std::string("dog\0", 4));
+                         b.Options.BinaryFiles = static_cast<int>(BinaryFilesMode::Skip);
+                     },
                      {},
                      "",
                      0},
@@ -240,6 +248,22 @@ INSTANTIATE_TEST_SUITE_P(
                      "1|1|备份失败, 未修改",
                      2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunBatchTest, AnUnusablePatternIsReportedOnceBeforeTheFilesAndFindsNothing) {
+    AddPair("dog(", "wolf", "x");
+    AddPair("(\\d)", "[$1]", "x");
+    engine.FindAndReplaceMnuClick();
+    EXPECT_EQ(Rewritten(), 0);
+    EXPECT_EQ(ReadFile(File(2)), "dog [2]\n");
+    EXPECT_EQ(
+        InfoTexts(),
+        std::vector<std::string>{ToCodePage(
+            "正则表达式无效: \"dog(\": missing closing parenthesis (位置 4). 这一对字符串什么也找不到.")});
+    // Said before the first file is processed: before the progress window shows the first path.
+    const std::vector<std::string> log = services.Log({"ShowInfo", "Progress.SetMessage"});
+    ASSERT_EQ(log.size(), 6u);
+    EXPECT_EQ(log.front().substr(0, 8), "ShowInfo");
+}
 
 TEST_F(RunBatchTest, AFailedWriteStopsTheRunAfterThatFileThoughLaterFilesWereUnderWay) {
     // Five folders of one file each; the third cannot take a new file.

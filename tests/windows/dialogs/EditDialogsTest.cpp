@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QApplication>
 
 namespace {
 
@@ -236,36 +238,76 @@ private slots:
         QTest::addColumn<bool>("caseSensitive");
         QTest::addColumn<bool>("ignoreWhiteSpaces");
         QTest::addColumn<bool>("wholeWords");
+        QTest::addColumn<bool>("regularExpression");
         QTest::addColumn<QString>("written");
-        QTest::newRow("c and w tick case and whole words") << "cw" << true << false << true << "cw";
-        QTest::newRow("an upper-case C ticks nothing") << "C" << false << false << false << "";
-        QTest::newRow("an unknown letter ticks nothing") << "x" << false << false << false << "";
-        QTest::newRow("any order, written back in order") << "wxnc" << true << true << true << "cnw";
+        QTest::newRow("c and w tick case and whole words") << "cw" << true << false << true << false << "cw";
+        QTest::newRow("an upper-case C ticks nothing") << "C" << false << false << false << false << "";
+        QTest::newRow("an unknown letter ticks nothing") << "y" << false << false << false << false << "";
+        QTest::newRow("x ticks the regular expression box") << "x" << false << false << false << true << "x";
+        QTest::newRow("any order, written back in order") << "wxnc" << true << true << true << true << "cnwx";
         QTest::newRow("only the first 255 characters count")
-            << QString(255, QLatin1Char('x')) + "c" << false << false << false << "";
+            << QString(255, QLatin1Char('y')) + "c" << false << false << false << false << "";
     }
     void optionLettersFromAndToCells() {
         QFETCH(QString, cell);
         QFETCH(bool, caseSensitive);
         QFETCH(bool, ignoreWhiteSpaces);
         QFETCH(bool, wholeWords);
+        QFETCH(bool, regularExpression);
         QFETCH(QString, written);
         BatchDefinition batch;
         batch.Strings.SetCell(1, 0, "find");
         batch.Strings.SetCell(1, 2, cell.toStdString());
         TEditStringsFrm dialog(boxes_);
-        bool ticks[3] = {};
+        bool ticks[4] = {};
         WhenShown<TEditStringsFrm>([&](TEditStringsFrm& d) {
             ticks[0] = d.CaseSensitiveChk->isChecked();
             ticks[1] = d.IgnoreWhiteSpacesChk->isChecked();
             ticks[2] = d.WholeWordsChk->isChecked();
+            ticks[3] = d.RegularExpressionChk->isChecked();
             QTest::mouseClick(d.OkBtn, Qt::LeftButton);
         });
         QVERIFY(EditStringPair(dialog, batch.Strings, 1));
         QCOMPARE(ticks[0], caseSensitive);
         QCOMPARE(ticks[1], ignoreWhiteSpaces);
         QCOMPARE(ticks[2], wholeWords);
+        QCOMPARE(ticks[3], regularExpression);
         QCOMPARE(batch.Strings.Cell(1, 2), written.toStdString());
+    }
+
+    void anInvalidRegularExpressionIsRefusedWithItsMessageAndPlace() {
+        BatchDefinition batch;
+        TEditStringsFrm dialog(boxes_);
+        bool openAfterFirstOk = false;
+        int cursorAfterFirstOk = -1;
+        bool findHasFocus = false;
+        WhenShown<TEditStringsFrm>([&](TEditStringsFrm& d) {
+            TypeText(d.FindWhatMmo, QStringLiteral("变量(\\d+"));
+            QTest::keyClicks(d.ReplaceWithMmo, QStringLiteral("v$1"));
+            d.RegularExpressionChk->click();
+            QTest::mouseClick(d.OkBtn, Qt::LeftButton);
+            openAfterFirstOk = d.isVisible();
+            cursorAfterFirstOk = d.FindWhatMmo->textCursor().position();
+            findHasFocus = QApplication::focusWidget() == d.FindWhatMmo;
+            d.FindWhatMmo->moveCursor(QTextCursor::End);
+            QTest::keyClicks(d.FindWhatMmo, QStringLiteral(")"));
+            QTest::mouseClick(d.OkBtn, Qt::LeftButton);
+        });
+        QCOMPARE(AddStringPair(dialog, batch.Strings), std::optional<int>(1));
+        QVERIFY(openAfterFirstOk);
+        QCOMPARE(cursorAfterFirstOk, 6);
+        QVERIFY(findHasFocus);
+        QCOMPARE(boxes_.Texts(), QStringList{QStringLiteral("正则表达式无效: missing closing parenthesis (位置 6)")});
+        QCOMPARE(batch.Strings.Cell(1, 0), ToCodePage("变量(\\d+)"));
+        QCOMPARE(batch.Strings.Cell(1, 2), "x");
+
+        // Without the box the same text is plain text to find.
+        WhenShown<TEditStringsFrm>([&](TEditStringsFrm& d) {
+            TypeText(d.FindWhatMmo, QStringLiteral("count("));
+            QTest::mouseClick(d.OkBtn, Qt::LeftButton);
+        });
+        QCOMPARE(AddStringPair(dialog, batch.Strings), std::optional<int>(2));
+        QCOMPARE(batch.Strings.Cell(2, 2), "");
     }
 
     void addKeepsTheWholeWordsBoxAndClearsTheOthers() {

@@ -188,8 +188,13 @@ void MainWindowTest::optionsPageStartsWithTheDefaults() {
     QVERIFY(!w.BackPrefixEdt->isEnabled() && !w.BackSuffixEdt->isEnabled());
     QVERIFY(!w.Label6->isEnabled() && !w.Label7->isEnabled());
     for (QCheckBox* box : {w.PreserveDateTimeChk, w.SetArchiveChk, w.ShowFileListChk, w.PromptEachReplaceChk,
-                           w.ShowFinalStatsChk})
+                           w.ShowFinalStatsChk, w.UseIgnoreFilesChk, w.BinaryTestChk})
         QVERIFY(box->isChecked());
+    // The source-code group overlaps none of the page's other groups.
+    for (QWidget* other : {static_cast<QWidget*>(w.BinaryFilesRdo), static_cast<QWidget*>(w.ReadOnlyFilesRdo),
+                           static_cast<QWidget*>(w.GroupBox1), static_cast<QWidget*>(w.GroupBox2),
+                           static_cast<QWidget*>(w.GroupBox3)})
+        QVERIFY(!w.GroupBox4->geometry().intersects(other->geometry()));
     QCOMPARE(w.ShowFileListChk->text(), QStringLiteral("查找替换前显示文件列表"));
     QVERIFY(!w.Modified);
 }
@@ -249,6 +254,12 @@ void MainWindowTest::everyOptionControlMarksModifiedAndReachesTheBatch() {
          [&] { return !options.ShowFileList; }},
         {"no statistics", [&] { w.ShowFinalStatsChk->setChecked(false); },
          [&] { return !options.ShowFinalStats; }},
+        {"no ignore files", [&] { w.UseIgnoreFilesChk->setChecked(false); },
+         [&] { return !options.UseIgnoreFiles; }},
+        {"binary by the byte table", [&] { w.BinaryTestChk->setChecked(false); },
+         [&] { return options.BinaryTest == static_cast<int>(BinaryTestMode::ControlBytes); }},
+        {"binary by NUL only", [&] { w.BinaryTestChk->setChecked(true); },
+         [&] { return options.BinaryTest == static_cast<int>(BinaryTestMode::NulOnly); }},
     };
     for (const Change& change : changes) {
         w.SetModified(false);
