@@ -321,3 +321,29 @@ TEST(ApplyGuardTest, RefusesTheRenameOfAFileChangedAfterItWasRead) {
 }
 
 } // namespace
+
+namespace {
+
+// A pair the changes cannot follow one by one (a regular expression) still shows, and applies, exactly
+// what the run writes: the preview takes the contents from the run's own pair loop.
+TEST_F(PreviewTest, ARegularExpressionPairShowsWhatTheRunWrites) {
+    AddPair("c.t", "dog", "x");
+    batch.Options.Backup = BackupMode::None;
+    RunPreview preview;
+    ASSERT_TRUE(engine.PreviewBatch(preview));
+    ASSERT_FALSE(preview.Files.empty());
+    std::vector<std::string> shown;
+    for (const PreviewFile& file : preview.Files) {
+        const auto changes = engine.ChangesOf(file);
+        ASSERT_TRUE(changes);
+        shown.push_back(changes->New);
+        EXPECT_TRUE(PatchGives(changes->Old, UnifiedDiffText(*changes, ShownEncoding::CodePage, "a/x", "b/x"),
+                               changes->New));
+    }
+    engine.FindAndReplaceMnuClick();
+    for (std::size_t k = 0; k < preview.Files.size(); ++k)
+        EXPECT_EQ(ReadFile(preview.Files[k].Path), shown[k]) << preview.Files[k].Path;
+    EXPECT_EQ(ReadFile(root + "/sub/deeper/c.txt"), "dog\n");
+}
+
+} // namespace
