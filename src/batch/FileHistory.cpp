@@ -1,8 +1,6 @@
 #include "FileHistory.h"
 
-#include "common/AsciiCase.h"
 #include "common/PathProcedures.h"
-#include "common/TrimBlanks.h"
 
 #include <algorithm>
 
@@ -11,11 +9,17 @@ namespace {
 constexpr std::string_view ListName = "FileHistoryList";
 constexpr std::string_view ItemNamePrefix = "HistItem";
 
-} // namespace
-
-std::string FileHistoryComparisonForm(std::string_view path) {
-    return AsciiUpperCase(TrimBlanks(path));
+// The display procedure keeps the first 255 bytes of a path; a longer path is shown by its end, from a
+// separator on, which holds the file name (a name longer than that is shown alone).
+std::string_view CaptionSource(std::string_view path) {
+    constexpr std::size_t kShown = 255;
+    if (path.size() <= kShown)
+        return path;
+    const std::size_t from = path.find('/', path.size() - kShown);
+    return from == std::string_view::npos ? path.substr(path.rfind('/') + 1) : path.substr(from);
 }
+
+} // namespace
 
 TFileHistory::TFileHistory() {
     readOutcome_ = ReadStoredList(ListName, files_);
@@ -34,11 +38,9 @@ void TFileHistory::AttachToMenu(FileHistoryMenu& menu, int position,
 }
 
 void TFileHistory::AddFile(const std::string& path) {
-    const std::string form = FileHistoryComparisonForm(path);
-    const bool known = std::any_of(files_.begin(), files_.end(), [&](const std::string& file) {
-        return FileHistoryComparisonForm(file) == form;
-    });
-    if (!known) {
+    // On Linux A.INI and a.ini, or a name with a blank at its end, are other files: only the same bytes
+    // are the same entry.
+    if (std::find(files_.begin(), files_.end(), path) == files_.end()) {
         // A list made longer by hand is trimmed back here as well.
         const auto keep = static_cast<std::size_t>(std::max(MaxFiles - 1, 0));
         if (files_.size() > keep)
@@ -57,8 +59,7 @@ void TFileHistory::RebuildMenu() {
     for (std::size_t i = files_.size(); i-- > 0;) {
         FileHistoryMenuItem item;
         item.Name = std::string(ItemNamePrefix) + std::to_string(i + 1);
-        item.Caption =
-            ShortenPathForDisplay(std::string_view(files_[i]).substr(0, MaxStoredTextBytes), DisplayWidth);
+        item.Caption = ShortenPathForDisplay(CaptionSource(files_[i]), DisplayWidth);
         item.ImageIndex = ItemImageIndex;
         item.Click = [this, name = item.Name] {
             if (onItemClick_)

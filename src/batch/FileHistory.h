@@ -8,10 +8,9 @@
 #include <string_view>
 #include <vector>
 
-// The definition files loaded most recently, most recent first, kept per user as the stored list
-// "FileHistoryList" and shown as items of a menu. Two paths that agree once blanks and control bytes
-// are trimmed from both ends and a to z are upper-cased are the same file: the list keeps the form in
-// which it came first and does not move it when it is loaded again.
+// The definition files loaded most recently, most recent first, as full paths, kept per user as the
+// stored list "FileHistoryList" and shown as items of a menu. A path is one entry only with the very same
+// bytes; loaded again, it is not moved.
 class TFileHistory {
 public:
     // Reads the list from the store; a failure is kept in ReadOutcome for the window to show.
@@ -50,7 +49,3 @@ private:
     int insertedCount_ = 0; // items the list put into the menu, the separator included
     std::function<void(const std::string&)> onItemClick_;
 };
-
-// How two recent-file paths are compared: blanks and control bytes trimmed at both ends, a to z
-// upper-cased, every other byte exact.
-std::string FileHistoryComparisonForm(std::string_view path);

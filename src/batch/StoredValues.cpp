@@ -28,9 +28,9 @@ StoreOutcome NotTextType(const std::string& valueName) {
 }
 
 StoreOutcome ReadFromKey(const PreferencesKey& key, const StoreScope& scope, std::string_view name,
-                         std::string& text) {
+                         std::string& text, std::size_t maxBytes = MaxStoredTextBytes) {
     const std::string valueName = ValueName(scope, name);
-    if (key.Read(valueName, text, MaxStoredTextBytes) == StoredValueState::NotText)
+    if (key.Read(valueName, text, maxBytes) == StoredValueState::NotText)
         return NotTextType(valueName);
     return {};
 }
@@ -78,8 +78,7 @@ StoreOutcome WriteStoredList(std::string_view name, const std::vector<std::strin
     values.reserve(texts.size() + 1);
     values.emplace_back(ValueName(scope, list + ".ItemsCount"), std::to_string(texts.size()));
     for (std::size_t i = 0; i < texts.size(); ++i)
-        values.emplace_back(ValueName(scope, list + ".Item" + std::to_string(i)),
-                            CutToStoredLength(texts[i]));
+        values.emplace_back(ValueName(scope, list + ".Item" + std::to_string(i)), texts[i]);
     PreferencesKey key(scope.KeyName, DefaultGroup);
     if (!key.Write(values))
         return CannotSet(values.front().first);
@@ -97,9 +96,13 @@ StoreOutcome ReadStoredList(std::string_view name, std::vector<std::string>& tex
     texts.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         std::string item;
-        if (StoreOutcome outcome = ReadFromKey(key, scope, list + ".Item" + std::to_string(i), item);
+        if (StoreOutcome outcome =
+                ReadFromKey(key, scope, list + ".Item" + std::to_string(i), item, MaxStoredItemBytes + 1);
             !outcome.Ok())
             return outcome;
+        // Longer than any path the system opens: left out, since cut it would name another file.
+        if (item.size() > MaxStoredItemBytes)
+            continue;
         texts.push_back(std::move(item));
     }
     return {};

@@ -9,10 +9,14 @@
 
 // Texts and lists of texts kept per user under the "Default" group of the program's key. A value's
 // name is the title without spaces, ".", and the caller's name; a list N is the value N.ItemsCount
-// (decimal) and the values N.Item0, N.Item1, ... Every value name and value is cut to its first 255
-// bytes, when written and when read. No call keeps the store open.
+// (decimal) and the values N.Item0, N.Item1, ... Every value name and text is cut to its first 255
+// bytes, when written and when read; the items of a list are paths and are kept whole, since a cut path
+// names another file. No call keeps the store open.
 
 constexpr std::size_t MaxStoredTextBytes = 255;
+// The longest item a list reads: the longest path the system opens. A longer one (a store edited by
+// hand) is left out.
+constexpr std::size_t MaxStoredItemBytes = 4095;
 // A count above this (a store edited by hand) reads this many items, so that a count of a billion
 // cannot exhaust memory.
 constexpr int MaxStoredListItems = 1024;

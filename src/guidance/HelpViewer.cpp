@@ -42,6 +42,16 @@ QUrl PageUrl(const QString& topic) {
 HelpPageBrowser::HelpPageBrowser(const CompiledHelpFile& helpFile, QWidget* parent)
     : QTextBrowser(parent), helpFile_(helpFile) {
     setOpenExternalLinks(false);
+    // Beside a white page the style's thumb, lighter than its groove, reads as groove and the groove as
+    // the thumb: a page at its top seemed to be at its end. Here the thumb is the darker part.
+    setStyleSheet(QStringLiteral(
+        "QScrollBar { background: palette(window); }"
+        "QScrollBar:vertical { width: 14px; } QScrollBar:horizontal { height: 14px; }"
+        "QScrollBar::handle { background: palette(mid); border-radius: 3px; margin: 2px; }"
+        "QScrollBar::handle:vertical { min-height: 24px; } QScrollBar::handle:horizontal { min-width: 24px; }"
+        "QScrollBar::handle:hover { background: palette(dark); }"
+        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"));
 }
 
 QVariant HelpPageBrowser::loadResource(int type, const QUrl& name) {
@@ -70,7 +80,8 @@ THelpViewerFrm::THelpViewerFrm(const QString& argument, QWidget* owner) : QWidge
 
     auto* toolBar = new QToolBar;
     QAction* back = toolBar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("后退"));
-    QAction* forward = toolBar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("前进"));
+    QAction* forward =
+        toolBar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("前进"));
     QAction* home = toolBar->addAction(style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("主页"));
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     back->setEnabled(false);

@@ -1,13 +1,12 @@
 #include "StickyForm.h"
 
 #include "DesignFont.h"
+#include "WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 TStickyForm::TStickyForm(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -43,11 +42,7 @@ TStickyForm::TStickyForm(QWidget* owner)
 
 void TStickyForm::showEvent(QShowEvent* event) {
     // Centred on the screen, not over its owner.
-    if (QScreen* screen = (parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreWindow(*this, nullptr);
     QDialog::showEvent(event);
 }
 

@@ -58,7 +58,9 @@ TWizardFrm::TWizardFrm(QWidget* mainWindow, QTabWidget* pageControl)
     MainPnl->setAutoFillBackground(true);
     QPalette tipPalette = MainPnl->palette();
     tipPalette.setColor(QPalette::Window, QToolTip::palette().color(QPalette::ToolTipBase));
-    tipPalette.setColor(QPalette::WindowText, QToolTip::palette().color(QPalette::ToolTipText));
+    // The text colour of tooltips for the enabled states only: a disabled link keeps the style's grey.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        tipPalette.setColor(group, QPalette::WindowText, QToolTip::palette().color(QPalette::ToolTipText));
     MainPnl->setPalette(tipPalette);
 
     MainTextTxt = new QLabel(QStringLiteral("*"), MainPnl);

@@ -28,6 +28,10 @@ std::optional<FileAttributes> GetFileAttributes(const std::string& path);
 // and Archive; Hidden, System and Folder cannot be set. Links are followed.
 bool SetFileAttributes(const std::string& path, const FileAttributes& attributes);
 
+// The path made full, a relative one against the process's working folder, as the system's full-path
+// call makes it: "." parts and doubled separators dropped, ".." kept.
+std::string FullPathName(const std::string& path);
+
 bool FolderExists(const std::string& path);
 // True for an existing entry that is not a folder.
 bool FileExists(const std::string& path);
@@ -58,8 +62,7 @@ enum class ReadResult { Ok, Failed, TooLarge };
 // Reads a regular file (through links) whole into one buffer of its size. Devices, FIFOs, sockets and
 // folders fail without being opened for long or read; so does a file that grows while it is read (someone
 // is writing it). TooLarge when the size is beyond maxBytes or the memory cannot be had.
-ReadResult ReadWholeFile(const std::string& path, std::string& contents,
-                         std::uint64_t maxBytes = UINT64_MAX);
+ReadResult ReadWholeFile(const std::string& path, std::string& contents, std::uint64_t maxBytes = UINT64_MAX);
 
 class RewriteWatcher;
 

@@ -9,7 +9,9 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 
 bool FolderExists(const std::string& path) {
     struct stat status {};
@@ -64,7 +66,8 @@ bool CreateBackupFolder(const std::string& path) {
 std::string CanonicalFolderPath(const std::string& path) {
     if (path.empty())
         return {};
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(NativePath(path).c_str(), nullptr), &std::free);
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(NativePath(path).c_str(), nullptr),
+                                                         &std::free);
     if (!resolved)
         return {};
     struct stat status {};
@@ -84,4 +87,30 @@ std::string LinkTargetFolder(const std::string& path) {
     std::string target = resolved.get();
     target.erase(target.rfind('/') + 1);
     return NameFromDisk(target);
+}
+
+std::string FullPathName(const std::string& path) {
+    std::string full;
+    if (path.empty() || path.front() != '/') {
+        std::unique_ptr<char, decltype(&std::free)> working(::getcwd(nullptr, 0), &std::free);
+        if (!working)
+            return path;
+        full = NameFromDisk(working.get());
+    }
+    // "." parts and doubled separators go; ".." stays as written, since a link may stand before it.
+    std::size_t start = 0;
+    const std::string whole = full + "/" + path;
+    full.clear();
+    while (start <= whole.size()) {
+        std::size_t end = whole.find('/', start);
+        if (end == std::string::npos)
+            end = whole.size();
+        const std::string_view part(whole.data() + start, end - start);
+        if (!part.empty() && part != ".") {
+            full += '/';
+            full += part;
+        }
+        start = end + 1;
+    }
+    return full.empty() ? "/" : full;
 }

@@ -2,6 +2,7 @@
 
 #include "common/PathProcedures.h"
 #include "platform/CodePage.h"
+#include "platform/FileSystem.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -110,4 +111,12 @@ std::string AppDataFolder() {
     if (!home)
         return {};
     return AsFolder(HomeStem(*home) + "/.local/share");
+}
+
+std::string DesktopOrHomeFolder() {
+    const std::string desktop = DesktopFolder();
+    if (!desktop.empty() && FolderExists(desktop))
+        return desktop;
+    const std::optional<std::string> home = HomeFolder();
+    return home ? AsFolder(HomeStem(*home)) : std::string();
 }

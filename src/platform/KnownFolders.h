@@ -11,3 +11,7 @@ std::string DesktopFolder();
 
 // Short. The XDG data folder: $XDG_DATA_HOME, otherwise ~/.local/share.
 std::string AppDataFolder();
+
+// The desktop folder when it is there, otherwise the home folder: where a file dialog starts, so that it
+// never falls back on the working folder.
+std::string DesktopOrHomeFolder();

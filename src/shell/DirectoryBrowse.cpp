@@ -9,12 +9,11 @@
 #include "StandardBoxes.h"
 #include "WidgetText.h"
 #include "common/TrimBlanks.h"
+#include "guidance/WindowPlacement.h"
 #include "platform/CodePage.h"
 
-#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTreeView>
 
 TDirectoryBrowseFrm::TDirectoryBrowseFrm(MessageBoxes& boxes, QWidget* parent)
@@ -65,8 +64,7 @@ TDirectoryBrowseFrm::TDirectoryBrowseFrm(MessageBoxes& boxes, QWidget* parent)
 
     // FormCreate: it can only grow. It opens in the middle of the screen, not over its owner.
     setMinimumSize(size());
-    if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreWindow(*this, nullptr);
     FormResize();
     ShellTreeViewChange();
 }

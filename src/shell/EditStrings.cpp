@@ -16,7 +16,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -28,6 +31,11 @@ QPlainTextEdit* MakeMemo(QWidget* parent) {
     memo->setTabChangesFocus(false); // Tab is a character of the text
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     return memo;
+}
+
+int TwoLinesHigh(const QPlainTextEdit& memo) {
+    return 2 * memo.fontMetrics().lineSpacing() + 2 * memo.frameWidth() +
+           2 * static_cast<int>(memo.document()->documentMargin());
 }
 
 } // namespace
@@ -98,7 +106,13 @@ TEditStringsFrm::TEditStringsFrm(MessageBoxes& boxes, QWidget* parent)
 
     SizeGrip1 = new TSizeGrip(this);
 
-    setMinimumSize(ClientSizeOf(400, 200));
+    // The memos share the height the dialog leaves them; at its smallest each still shows two lines.
+    for (QPlainTextEdit* memo : {FindWhatMmo, ReplaceWithMmo})
+        memo->setMinimumHeight(TwoLinesHigh(*memo));
+    const int smallestHalf = std::max(ReplaceWithGrp->minimumSizeHint().height(),
+                                      FindWhatGrp->minimumSizeHint().height() - kPanelHeight) +
+                             5;
+    setMinimumSize(ClientSizeOf(400, std::max(200, 100 + 2 * smallestHalf)));
     FormResize();
 }
 

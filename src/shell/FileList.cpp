@@ -35,6 +35,8 @@ TFileListFrm::TFileListFrm(Table& fileList, QWidget* parent)
     DontShowThisAgainChk->setGeometry(8, client.height() - 58, 250, 18);
     RemoveBtn = new QPushButton(QStringLiteral("从列表中移除"), this);
     RemoveBtn->setGeometry(8, client.height() - 35, 105, 25);
+    // Holding the focus after its click, it must not become the default button: Enter goes on.
+    RemoveBtn->setAutoDefault(false);
     OkBtn = new QPushButton(QStringLiteral("继续 >>"), this);
     OkBtn->setGeometry(321, client.height() - 35, 75, 25);
     OkBtn->setDefault(true);

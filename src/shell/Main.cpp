@@ -9,17 +9,17 @@
 #include "Pictures.h"
 #include "TableViewModel.h"
 #include "batch/FileHistory.h"
+#include "guidance/WindowPlacement.h"
 #include "platform/CodePage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -65,10 +65,8 @@ QPushButton* MakeButton(const char* text, QWidget* parent) {
 
 TSorvaneFrm::TSorvaneFrm(const CommandLine& commandLine, MessageBoxes& boxes, FileDialogs& fileDialogs,
                          QWidget* parent)
-    : QMainWindow(parent), commandLine_(commandLine), boxes_(boxes), fileDialogs_(fileDialogs),
-      engine_(batch_, *this), journal_(UndoJournalFolder()), applicationTitle_(kApplicationTitle) {
-    if (!UndoJournalFolder().empty())
-        engine_.SetUndoJournal(&journal_);
+    : TSorvaneTables(static_cast<RunServices&>(*this)), QMainWindow(parent), commandLine_(commandLine),
+      boxes_(boxes), fileDialogs_(fileDialogs), applicationTitle_(kApplicationTitle) {
     setObjectName(QStringLiteral("SorvaneFrm"));
     setFont(DesignedFont());
 
@@ -113,8 +111,9 @@ TSorvaneFrm::TSorvaneFrm(const CommandLine& commandLine, MessageBoxes& boxes, Fi
         page->OnControlsPlaced = [this] { FormResize(); };
 
     resize(kWindowSize);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreWindow(*this, nullptr);
+    // The dialogs open centred over their owners, the same at every showing.
+    QApplication::instance()->installEventFilter(new DialogPlacement(this));
     FormCreate();
     CreateDialogs();
 }
@@ -346,7 +345,11 @@ void TSorvaneFrm::UpdateCaption() {
 // progress in the application title, the window carries that title.
 void TSorvaneFrm::RefreshWindowTitle() {
     const bool runTitle = IsUnattended() && applicationTitle_ != kApplicationTitle;
-    setWindowTitle(QString::fromStdString(ToUtf8(runTitle ? applicationTitle_ : caption_)));
+    QString title = QString::fromStdString(ToUtf8(runTitle ? applicationTitle_ : caption_));
+    // Qt takes "[*]" in a window title for its own modified-mark placeholder and drops it; doubled, it
+    // reaches the title bar as it stands.
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(title);
 }
 
 void TSorvaneFrm::SetModified(bool modified) {
@@ -428,6 +431,11 @@ void TSorvaneFrm::showEvent(QShowEvent* event) {
 
 void TSorvaneFrm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    // Brought back from the task list after an unattended start, the window comes from far off the
+    // screen: it is put on the screen whole.
+    if (event->type() == QEvent::WindowStateChange && IsUnattended() &&
+        (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) && !isMinimized())
+        BringFullyOnScreen(*this);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !Activated &&
         !firstActivationStarted_)
         QTimer::singleShot(0, this, [this] { FormActivate(); });

@@ -42,11 +42,27 @@ class QStatusBar;
 class QTabWidget;
 class QToolButton;
 
+// The tables that the main window's grids and the run's windows show: the batch and the run with its file
+// list and statistics. As the first base of the main window they are made before any window over them
+// and go after the last one, so that no view can read a table that is gone.
+class TSorvaneTables {
+protected:
+    explicit TSorvaneTables(RunServices& services) : journal_(UndoJournalFolder()), engine_(batch_, services) {
+        if (!UndoJournalFolder().empty())
+            engine_.SetUndoJournal(&journal_);
+    }
+
+    BatchDefinition batch_;
+    // Where the runs keep what undoing the last of them needs; it outlives the engine that writes it.
+    RunJournal journal_;
+    BatchEngine engine_;
+};
+
 // The main window: the one batch on four pages, every command in the menu and the tool bar, and in its
 // caption the definition file the batch belongs to and whether it has unsaved changes. It owns the run
 // and gives the engine its services. Message boxes and file dialogs go through the two interfaces it is
 // given, so that the tests can answer them.
-class TSorvaneFrm : public QMainWindow, public RunServices {
+class TSorvaneFrm : private TSorvaneTables, public QMainWindow, public RunServices {
 public:
     TSorvaneFrm(const CommandLine& commandLine, MessageBoxes& boxes, FileDialogs& fileDialogs,
                 QWidget* parent = nullptr);
@@ -313,10 +329,8 @@ private:
     std::unique_ptr<FileHistoryMenu> historyMenu_;
     MessageBoxes& boxes_;
     FileDialogs& fileDialogs_;
-    BatchDefinition batch_;
-    BatchEngine engine_;
-    RunJournal journal_;
 
+    // Children of the window, so destroyed with the grids, before the tables they read.
     TableViewModel* dirsModel_;
     TableViewModel* fileTypesModel_;
     TableViewModel* exclFileTypesModel_;

@@ -44,7 +44,7 @@ std::string TSorvaneFrm::DefaultDefinitionsFolder() const {
 // The folder is never created here: the dialogs start in it only when the user made it.
 QString TSorvaneFrm::DialogsStartFolder() const {
     const std::string definitions = DefaultDefinitionsFolder();
-    return Shown(FolderExists(definitions) ? definitions : DesktopFolder());
+    return Shown(FolderExists(definitions) ? definitions : DesktopOrHomeFolder());
 }
 
 bool TSorvaneFrm::QuerySaveChanges() {
@@ -84,13 +84,14 @@ void TSorvaneFrm::OpenDefinitionFile(const std::string& path) {
         return;
     if (!QuerySaveChanges())
         return;
-    DefinitionFileName = path;
+    // A relative path ("-f:t1.ini") is made full here, so that the recent files open it from anywhere.
+    DefinitionFileName = FullPathName(path);
     {
         LoadingScope loading(Loading);
-        LoadDefinitionFile(batch_, path);
+        LoadDefinitionFile(batch_, DefinitionFileName);
         ShowOptionsOfBatch();
     }
-    History->AddFile(path);
+    History->AddFile(DefinitionFileName);
     SetModified(false);
     ShowPage(kFoldersPage);
     UpdateCaption();

@@ -25,7 +25,8 @@ public:
     void ResetDefinition() override { window_.ResetDefinition(); }
     void ShowPage(int page) override { window_.ShowPage(page); }
     std::optional<std::string> ChooseFileToReplace(const std::string& startFolder) override {
-        const std::optional<QString> file = ::ChooseFileToReplace(&window_, QString::fromStdString(ToUtf8(startFolder)));
+        const std::optional<QString> file =
+            ::ChooseFileToReplace(&window_, QString::fromStdString(ToUtf8(startFolder)));
         if (!file)
             return std::nullopt;
         return ToCodePage(file->toStdString());
@@ -65,7 +66,7 @@ void TSorvaneFrm::HideWizard() {
 
 void TSorvaneFrm::ReplaceinOneFile1Click() {
     MainWindowSimpleReplace host(*this, boxes_);
-    ::ReplaceinOneFile1Click(host, DesktopFolder());
+    ::ReplaceinOneFile1Click(host, DesktopOrHomeFolder());
 }
 
 void TSorvaneFrm::Help1Click() {

@@ -23,7 +23,7 @@ void ShowErrorBox(MessageBoxes& boxes, QWidget* parent, const std::string& title
 }
 
 Confirmation AskConfirmation(MessageBoxes& boxes, QWidget* parent, const std::string& text, bool withCancel) {
-    QStringList buttons{QStringLiteral("是(&Y)"), QStringLiteral("取消(&N)")};
+    QStringList buttons{QStringLiteral("是(&Y)"), QStringLiteral("否(&N)")};
     if (withCancel)
         buttons << QStringLiteral("取消");
     const int escape = withCancel ? 2 : 1;

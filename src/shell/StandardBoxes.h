@@ -17,6 +17,6 @@ void ShowErrorBox(MessageBoxes& boxes, QWidget* parent, const std::string& title
 
 enum class Confirmation { Yes, No, Cancel };
 
-// A question captioned "确认" with "是(&Y)" and "取消(&N)", and "取消" when cancelling is offered.
+// A question captioned "确认" with "是(&Y)" and "否(&N)", and "取消" when cancelling is offered.
 // Closing the box answers Cancel when that button is there and No otherwise.
 Confirmation AskConfirmation(MessageBoxes& boxes, QWidget* parent, const std::string& text, bool withCancel);

@@ -30,7 +30,7 @@ TStatisticsFrm::TStatisticsFrm(Table& statistics, QWidget* parent)
     StatisticsGrd->setColumnWidth(0, 591);
     StatisticsGrd->setColumnWidth(1, 78);
     StatisticsGrd->setColumnWidth(2, 105);
-    StatisticsGrd->setColumnWidth(3, 160);
+    StatisticsGrd->setColumnWidth(3, 240);
     DontShowThisAgainChk = new QCheckBox(QStringLiteral("不再显示这个对话框"), this);
     DontShowThisAgainChk->setGeometry(8, client.height() - 58, 250, 18);
     CloseBtn = new QPushButton(QStringLiteral("关闭"), this);

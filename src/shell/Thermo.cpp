@@ -2,6 +2,7 @@
 
 #include "MainCaption.h"
 #include "MessagePump.h"
+#include "guidance/WindowPlacement.h"
 #include "platform/CodePage.h"
 
 #include <QCloseEvent>
@@ -14,7 +15,9 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 
 namespace {
 constexpr std::size_t kMessageLength = 255;
@@ -67,6 +70,7 @@ TProgressDialog::TProgressDialog(QWidget* mainWindow, int options)
         Label1->show();
     }
     mainWasEnabled_ = mainWindow_ ? mainWindow_->isEnabled() : true;
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 std::unique_ptr<TProgressDialog> TProgressDialog::CreateWithOptions(QWidget* mainWindow, int options,
@@ -107,6 +111,7 @@ void TProgressDialog::Finish() {
             waiting.exec();
         }
     }
+    finished_ = true;
     hide();
     RestoreMainWindow();
 }
@@ -122,6 +127,72 @@ void TProgressDialog::CancelBtn2Click() {
 void TProgressDialog::showEvent(QShowEvent* event) {
     TThermoWnd::showEvent(event);
     shownAt_ = TickCount();
+}
+
+bool TProgressDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (!watched->isWidgetType() || watched == this)
+        return false;
+    auto* window = static_cast<QWidget*>(watched);
+    if (!window->isWindow())
+        return false;
+    switch (event->type()) {
+    case QEvent::Show:
+        if (window->isModal() && !questions_.contains(window)) {
+            questions_.append(window);
+            QuestionsChanged();
+        }
+        break;
+    case QEvent::Hide:
+        if (questions_.removeAll(window) > 0)
+            QuestionsChanged();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (questions_.contains(window))
+            KeepClearOfQuestions();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void TProgressDialog::QuestionsChanged() {
+    questions_.removeAll(nullptr);
+    CancelBtn->setEnabled(questions_.isEmpty());
+    if (questions_.isEmpty()) {
+        if (hiddenForQuestion_ && !cancelled_ && !finished_)
+            show();
+        hiddenForQuestion_ = false;
+        return;
+    }
+    KeepClearOfQuestions();
+}
+
+void TProgressDialog::KeepClearOfQuestions() {
+    if (cancelled_ || finished_ || questions_.isEmpty())
+        return;
+    QList<QRect> covered;
+    for (const QPointer<QWidget>& question : questions_)
+        if (question)
+            covered << ExpectedFrameGeometry(*question);
+    const QRect frame = ExpectedFrameGeometry(*this);
+    if (!hiddenForQuestion_ &&
+        std::none_of(covered.begin(), covered.end(), [&](const QRect& q) { return q.intersects(frame); }))
+        return;
+    const QScreen* screen = questions_.last() ? questions_.last()->screen() : this->screen();
+    const std::optional<QPoint> place =
+        screen ? PlaceClearOf(frame.size(), covered, screen->availableGeometry()) : std::nullopt;
+    if (!place) {
+        hiddenForQuestion_ = true;
+        hide();
+        return;
+    }
+    MoveFrameTo(*this, *place);
+    if (hiddenForQuestion_) {
+        hiddenForQuestion_ = false;
+        show();
+    }
 }
 
 void TProgressDialog::RestoreMainWindow() {

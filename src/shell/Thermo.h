@@ -2,6 +2,7 @@
 
 #include "engine/ProgressWindow.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -32,7 +33,9 @@ protected:
 
 // The progress window of a long operation on the user-interface thread. The operation shows a line per
 // step (SetMessage, which lets window messages through, so that a click on "停止" is taken then),
-// looks at Cancelled at its own checkpoints, and calls Finish on every way out.
+// looks at Cancelled at its own checkpoints, and calls Finish on every way out. While a modal question is
+// open it stays clear of it (on top of every window, it would cover the question's text or buttons) and
+// shows "停止" disabled, since the question blocks it.
 class TProgressDialog : public TThermoWnd, public ProgressWindow {
 public:
     // Options 0, caption "请稍候...", MinimumShowTime 1250; not shown. The program itself always uses
@@ -58,10 +61,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TProgressDialog(QWidget* mainWindow, int options);
     void RestoreMainWindow();
+    void QuestionsChanged();
+    // Moves the window beside the open questions where it covers one; hides it while none leaves room.
+    void KeepClearOfQuestions();
 
     QPointer<QWidget> mainWindow_;
     int options_ = 0;
@@ -69,6 +76,9 @@ private:
     bool mainRestored_ = false;
     std::uint32_t shownAt_ = 0;
     bool cancelled_ = false;
+    bool finished_ = false;
+    QList<QPointer<QWidget>> questions_; // the modal windows open now, the latest last
+    bool hiddenForQuestion_ = false;
 };
 
 // The millisecond tick count of the system, as a 32-bit number that wraps.

@@ -2,9 +2,11 @@
 
 #include "ScratchFolder.h"
 #include "platform/CodePage.h"
+#include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -112,3 +114,33 @@ TEST_F(KnownFoldersTest, WithoutHomeTheAccountsHomeFolderIsUsed) {
 }
 
 } // namespace
+
+TEST_F(KnownFoldersTest, FileDialogsStartOnTheDesktopWhenItIsThereAndAtHomeOtherwise) {
+    EXPECT_EQ(DesktopOrHomeFolder(), home_.Path() + "/");
+    home_.Write("Desktop/.keep", "");
+    EXPECT_EQ(DesktopOrHomeFolder(), home_.Path() + "/Desktop/");
+}
+
+TEST(FullPathNameTest, ARelativePathIsTakenFromTheWorkingFolder) {
+    ScratchFolder working;
+    char* before = ::getcwd(nullptr, 0);
+    ASSERT_EQ(::chdir(working.Path().c_str()), 0);
+    char* resolved = ::getcwd(nullptr, 0);
+    const std::string here = resolved; // as the system names it, links resolved
+    std::free(resolved);
+    const struct {
+        const char* behaviour;
+        std::string path;
+        std::string full;
+    } rows[] = {
+        {"a bare name", "t1.ini", here + "/t1.ini"},
+        {"dot parts and doubled separators go", "./jobs//./t1.ini", here + "/jobs/t1.ini"},
+        {"dot-dot stays, a link may stand before it", "../t1.ini", here + "/../t1.ini"},
+        {"a full path keeps its folders", "/srv//jobs/./a.ini", "/srv/jobs/a.ini"},
+        {"the root", "/", "/"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(FullPathName(row.path), row.full) << row.behaviour;
+    ASSERT_EQ(::chdir(before), 0);
+    std::free(before);
+}

@@ -125,17 +125,15 @@ TEST_F(FileHistoryTest, AReloadedFileStaysWhereItIs) {
     EXPECT_EQ(Menu.HistoryItems().size(), 3u);
 }
 
-TEST_F(FileHistoryTest, PathsThatDifferInAtoZCaseOrOuterBlanksAreOneFileInTheirFirstForm) {
+TEST_F(FileHistoryTest, OnlyTheSameBytesAreTheSameEntry) {
     auto history = Attach();
-    history->AddFile("C:\\Defs\\a.ini");
-    history->AddFile("c:\\defs\\A.INI");
-    history->AddFile(" C:\\DEFS\\a.ini\t");
-    EXPECT_THAT(history->Files(), ElementsAre("C:\\Defs\\a.ini"));
-
-    // Letters beyond a to z are compared exactly: full-width ａ and Ａ are two files.
+    // On Linux each of these names another file.
+    for (const char* path : {"/defs/a.ini", "/defs/A.INI", "/defs/a.ini ", "/DEFS/a.ini", "/defs/a.ini"})
+        history->AddFile(path);
+    EXPECT_THAT(history->Files(), ElementsAre("/DEFS/a.ini", "/defs/a.ini ", "/defs/A.INI", "/defs/a.ini"));
     history->AddFile(ToCodePage("/jobs/ａ.ini"));
     history->AddFile(ToCodePage("/jobs/Ａ.ini"));
-    EXPECT_EQ(history->Files().size(), 3u);
+    EXPECT_EQ(history->Files().size(), 5u);
 }
 
 TEST_F(FileHistoryTest, EntriesWithTheSameCaptionEachOpenTheirOwnFile) {

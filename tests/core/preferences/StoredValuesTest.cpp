@@ -100,10 +100,18 @@ INSTANTIATE_TEST_SUITE_P(Counts, StoredCountTest,
                                                            static_cast<std::size_t>(MaxStoredListItems)}),
                          [](const auto& info) { return std::string(info.param.Behaviour); });
 
-TEST_F(PreferencesTest, TextsAndNamesAreCutTo255Bytes) {
+TEST_F(PreferencesTest, TextsAndNamesAreCutTo255BytesAndListItemsKeptWhole) {
+    // A list item is a path: cut, it would name another file.
     const std::string path300 = "/" + std::string(295, 'p') + ".ini";
-    ASSERT_TRUE(WriteStoredList("FileHistoryList", {path300}).Ok());
-    EXPECT_THAT(ReadList("FileHistoryList"), ElementsAre(path300.substr(0, 255)));
+    const std::string longest = "/" + std::string(MaxStoredItemBytes - 1, 'q');
+    ASSERT_TRUE(WriteStoredList("FileHistoryList", {path300, longest}).Ok());
+    EXPECT_THAT(ReadList("FileHistoryList"), ElementsAre(path300, longest));
+    // Longer than any path the system opens (edited by hand): left out rather than cut.
+    ASSERT_TRUE(WriteStoredList("FileHistoryList", {longest + "q", "/b.ini"}).Ok());
+    EXPECT_THAT(ReadList("FileHistoryList"), ElementsAre("/b.ini"));
+
+    ASSERT_TRUE(WriteStoredString("Text", path300).Ok());
+    EXPECT_EQ(ReadText("Text"), path300.substr(0, 255));
 
     // A name is cut after the prefix is put in front of it, so two names that agree in the first
     // 255 bytes of the value name reach the same value.

@@ -121,6 +121,8 @@ int main(int argc, char** argv) {
     Table statistics = MakeStatisticsTable();
     AppendStatisticsRow(statistics, {ToCodePage("/home/用户/文档/网站/index.htm"), 4, 4, {}});
     AppendStatisticsRow(statistics, {ToCodePage("/home/用户/文档/网站/关于我们.htm"), 2, 1, {}});
+    AppendStatisticsRow(statistics, {ToCodePage("/home/用户/文档/网站/标志.gif"), 1, 0,
+                                     ToCodePage("看起来并不像个纯文本文件, 未修改")});
     TStatisticsFrm stats(statistics);
     WhenShown<TStatisticsFrm>([](TStatisticsFrm& d) {
         Save(d, QStringLiteral("TStatisticsFrm"));

@@ -448,7 +448,12 @@ private slots:
         strings.show();
         QCOMPARE(OuterSize(strings), QSize(680, 440));
         strings.resize(100, 100);
-        QCOMPARE(OuterSize(strings), QSize(400, 200));
+        QCOMPARE(OuterSize(strings).width(), 400);
+        QVERIFY(OuterSize(strings).height() >= 200);
+        // At its smallest each memo still shows two lines of text.
+        for (QPlainTextEdit* memo : {strings.FindWhatMmo, strings.ReplaceWithMmo})
+            QVERIFY2(memo->viewport()->height() >= 2 * memo->fontMetrics().lineSpacing(),
+                     qPrintable(QString::number(memo->viewport()->height())));
         strings.resize(680 - 8, 500 - 27);
         const int half = (500 - 100) / 2;
         QCOMPARE(strings.FindWhatGrp->height(), half - 5 + 26);

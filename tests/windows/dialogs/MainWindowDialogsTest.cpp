@@ -3,16 +3,20 @@
 
 #include "engine/RunTables.h"
 #include "shell/BatchGrid.h"
+#include "shell/Continue.h"
 #include "shell/EditDirs.h"
 #include "shell/EditFileTypes.h"
 #include "shell/EditStrings.h"
 #include "shell/FileList.h"
+#include "shell/QtMessageBoxes.h"
 #include "shell/ReplaceConfirm.h"
 #include "shell/Statistics.h"
 #include "shell/TableViewModel.h"
+#include "shell/Thermo.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -32,6 +36,18 @@ void ClickInTurn(std::vector<ConfirmButton> buttons, int* asked, bool* missed) {
             QTest::mouseClick(d.*buttons.front(), Qt::LeftButton);
         },
         missed);
+}
+
+// Waits until the window is on the screen and, under a window manager, until its frame has come.
+void SettleFrame(QWidget& window) {
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (QGuiApplication::platformName() != "offscreen")
+        QTRY_VERIFY(!window.windowHandle()->frameMargins().isNull());
+}
+
+// The frame around the window as the window manager draws it.
+QRect FrameOf(QWidget& window) {
+    return window.windowHandle()->frameGeometry();
 }
 
 void DoubleClickRow(QTableView* grid, int row) {
@@ -79,7 +95,7 @@ private slots:
         QTest::mouseClick(w.AddDirBtn, Qt::LeftButton);
         QCOMPARE(w.Batch().Directories.Cell(1, 0), CodePage(dir_.path()));
         QVERIFY(w.Modified);
-        QCOMPARE(w.windowTitle(), QStringLiteral("Sorvane [*]"));
+        QCOMPARE(ShownTitle(w), QStringLiteral("Sorvane [*]"));
 
         WhenShown<TEditDirsFrm>([&](TEditDirsFrm& d) {
             QTest::keyClicks(d.DirEdt, dir_.path() + QStringLiteral("/"));
@@ -250,6 +266,187 @@ private slots:
         QCOMPARE(ReadBytes(folder.filePath("c.txt")), QByteArray("x x\n"));
         QCOMPARE(ReadBytes(folder.filePath("d.txt")), QByteArray("x\n"));
         QVERIFY(w.isEnabled());
+    }
+
+    // The question about unsaved changes as the user sees it: three buttons, only one of them cancels,
+    // and No lets the batch go.
+    void theUnsavedChangesQuestionOffersYesNoAndCancel_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("yes saves, here through a cancelled Save As") << "是(&Y)" << false;
+        QTest::newRow("no drops the changes") << "否(&N)" << true;
+        QTest::newRow("cancel keeps them") << "取消" << false;
+        QTest::newRow("escape keeps them") << QString() << false;
+    }
+
+    void theUnsavedChangesQuestionOffersYesNoAndCancel() {
+        QFETCH(QString, answer);
+        QFETCH(bool, goOn);
+        QtMessageBoxes boxes;
+        ScriptedFileDialogs dialogs;
+        dialogs.Saves.push_back(QString());
+        TSorvaneFrm w(CommandLine({kNoSwitch}), boxes, dialogs);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.SetModified(true);
+        QStringList captions;
+        bool missed = false;
+        WhenShown<QMessageBox>(
+            [&](QMessageBox& box) {
+                for (QAbstractButton* button : box.buttons())
+                    captions << button->text();
+                for (QAbstractButton* button : box.buttons())
+                    if (!answer.isEmpty() && button->text() == answer) {
+                        QTest::mouseClick(button, Qt::LeftButton);
+                        return;
+                    }
+                QTest::keyClick(&box, Qt::Key_Escape);
+            },
+            &missed);
+        QCOMPARE(w.QuerySaveChanges(), goOn);
+        QVERIFY(!missed);
+        captions.sort();
+        QCOMPARE(captions, (QStringList{"取消", "否(&N)", "是(&Y)"}));
+        QVERIFY(w.Modified); // dropping the changes is the caller's
+    }
+
+    // Each dialog opens with its frame centred over the main window, and in the same place the next time.
+    void everyDialogOpensCentredOverTheMainWindowEachTime() {
+        ShellFixture shell;
+        TSorvaneFrm& w = *shell.Window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.move(w.pos() + QPoint(0, -13)); // above the middle of the screen (800 by 600 here)
+        SettleFrame(w);
+        auto offCentre = [&](QWidget& dialog) { return FrameOf(dialog).center() - FrameOf(w).center(); };
+
+        for (QDialog* dialog :
+             std::initializer_list<QDialog*>{w.EditDirsFrm, w.EditFileTypeFrm, w.EditStringsFrm,
+                                             w.FileListFrm, w.ReplaceConfirmFrm, w.StatisticsFrm})
+            for (int showing = 1; showing <= 2; ++showing) {
+                dialog->show();
+                SettleFrame(*dialog);
+                const QPoint off = offCentre(*dialog);
+                QVERIFY2(off.manhattanLength() <= 2, qPrintable(QStringLiteral("%1, showing %2: %3, %4")
+                                                                    .arg(dialog->metaObject()->className())
+                                                                    .arg(showing)
+                                                                    .arg(off.x())
+                                                                    .arg(off.y())));
+                dialog->hide();
+            }
+
+        // A message box fits itself to its text while it is shown; a question is made anew each time.
+        QList<QPoint> offs;
+        for (int showing = 1; showing <= 2; ++showing) {
+            WhenShown<QMessageBox>([&](QMessageBox& box) {
+                SettleFrame(box);
+                offs << offCentre(box);
+                box.done(0);
+            });
+            QtMessageBoxes().Show(&w, {BoxKind::Plain, "Sorvane", "没有找到文件.", {"确定"}, 0, 0});
+            WhenShown<TContinueFrm>([&](TContinueFrm& question) {
+                SettleFrame(question);
+                offs << offCentre(question);
+                question.done(2);
+            });
+            ::AskContinue(&w, ToCodePage("继续吗?"), "a", "b", "c", "d");
+        }
+        QCOMPARE(offs.size(), 4);
+        for (const QPoint& off : offs)
+            QVERIFY2(off.manhattanLength() <= 2,
+                     qPrintable(QStringLiteral("%1, %2").arg(off.x()).arg(off.y())));
+    }
+
+    // The progress window stays on top of every window, yet never over the replace confirmation, at the
+    // confirmation's designed size or its smallest; its "停止", blocked by the question, shows disabled.
+    void theProgressWindowLeavesTheConfirmationUncovered() {
+        QTemporaryDir folder;
+        WriteBytes(folder.filePath("c.txt"), "x x\n");
+        WriteBatchFile(folder.filePath("job.ini"), folder.path(), "x", "y", [](BatchOptions& o) {
+            o.Backup = BackupMode::None;
+            o.ShowFileList = false;
+            o.ShowFinalStats = false;
+        });
+        ShellFixture shell;
+        TSorvaneFrm& w = *shell.Window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.OpenDefinitionFile(CodePage(folder.filePath("job.ini")));
+        QStringList seen;
+        auto look = [&](TReplaceConfirmFrm& d, const char* size) {
+            SettleFrame(d);
+            TProgressDialog* progress = w.CurrentProgressWindow();
+            if (!progress)
+                return seen << "no progress window";
+            QTest::qWait(QGuiApplication::platformName() == "offscreen" ? 0 : 200);
+            const bool covered = progress->isVisible() && FrameOf(*progress).intersects(FrameOf(d));
+            seen << QStringLiteral("%1: %2, 停止 %3")
+                        .arg(size, covered ? "covered" : "clear",
+                             progress->CancelBtn->isEnabled() ? "on" : "off");
+            return seen;
+        };
+        bool missed = false;
+        WhenShown<TReplaceConfirmFrm>(
+            [&](TReplaceConfirmFrm& d) {
+                look(d, "designed");
+                d.resize(d.minimumSize());
+                look(d, "smallest");
+                WhenShown<TReplaceConfirmFrm>(
+                    [&](TReplaceConfirmFrm& again) {
+                        look(again, "again");
+                        QTest::mouseClick(again.YesBtn, Qt::LeftButton);
+                    },
+                    &missed);
+                QTest::mouseClick(d.YesBtn, Qt::LeftButton);
+            },
+            &missed);
+        w.FindAndReplaceMnuClick();
+        QVERIFY(!missed);
+        QCOMPARE(seen, (QStringList{"designed: clear, 停止 off", "smallest: clear, 停止 off",
+                                    "again: clear, 停止 off"}));
+        QCOMPARE(ReadBytes(folder.filePath("c.txt")), QByteArray("y y\n"));
+    }
+
+    // The shortest message still leaves room in its title bar for its caption beside the window's buttons.
+    void aShortMessageShowsItsCaption() {
+        ShellFixture shell;
+        shell.Window->show();
+        int width = 0;
+        int captionWidth = 0;
+        WhenShown<QMessageBox>([&](QMessageBox& box) {
+            SettleFrame(box);
+            width = FrameOf(box).width();
+            QFont title = box.font();
+            title.setBold(true);
+            captionWidth = QFontMetrics(title).horizontalAdvance(box.windowTitle());
+            box.done(0);
+        });
+        QtMessageBoxes().Show(shell.Window.get(),
+                              {BoxKind::Plain, "Sorvane", "没有找到文件.", {"确定"}, 0, 0});
+        QVERIFY2(width >= captionWidth + 4 * 24,
+                 qPrintable(QStringLiteral("%1 %2").arg(width).arg(captionWidth)));
+    }
+
+    // An unattended start keeps the main window minimized far left of the screen; when the user brings
+    // it back from the task list, all of it comes onto the screen.
+    void aMainWindowBroughtBackAfterAnUnattendedStartIsWhollyOnTheScreen() {
+        ShellFixture shell({"-r", "-s"});
+        TSorvaneFrm& w = *shell.Window;
+        w.move(-30000, w.y());
+        w.setWindowState(Qt::WindowMinimized);
+        w.show();
+        QTRY_VERIFY(w.Activated);
+        // Some window managers map a window that starts minimized as a normal one; what start-up does
+        // about that is not this case.
+        if (!w.isMinimized())
+            QSKIP("the window manager did not keep the window minimized at its start");
+        QVERIFY(!w.screen()->availableGeometry().contains(FrameOf(w)));
+
+        w.setWindowState(Qt::WindowNoState);
+        w.activateWindow();
+        SettleFrame(w);
+        QTRY_VERIFY2(w.screen()->availableGeometry().contains(FrameOf(w)),
+                     qPrintable(QStringLiteral("%1, %2").arg(FrameOf(w).x()).arg(FrameOf(w).y())));
     }
 };
 

@@ -72,6 +72,27 @@ private slots:
         QCOMPARE(selectedAfterRemoval, 2); // the next file moved up into its place
     }
 
+    // The remove button keeps the focus after its click, yet Enter still goes on with "继续 >>".
+    void enterAfterARemovalGoesOn() {
+        Table files = FileListOf(3);
+        TFileListFrm window(files);
+        bool removeHadFocus = false;
+        WhenShown<TFileListFrm>([&](TFileListFrm& w) {
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            ClickRow(w.FileListGrd, 0);
+            QTest::mouseClick(w.RemoveBtn, Qt::LeftButton);
+            removeHadFocus = w.RemoveBtn->hasFocus();
+            QTest::keyClick(w.RemoveBtn, Qt::Key_Return);
+            if (w.isVisible())
+                w.reject();
+        });
+        QVERIFY(window.ReviewFileList(false));
+        QVERIFY(removeHadFocus);
+        QCOMPARE(PathsOf(files), (QStringList{"/data/file2.txt", "/data/file3.txt"}));
+        QVERIFY(window.OkBtn->isDefault());
+    }
+
     void removingTheOnlyFileLeavesAnEmptyList() {
         Table files = FileListOf(1);
         TFileListFrm window(files);
@@ -273,7 +294,7 @@ private slots:
         window.resize(1000 - 8, 600 - 27);
         QCOMPARE(window.CloseBtn->x(), 1000 / 2 - window.CloseBtn->width() / 2);
         QCOMPARE(window.StatisticsGrd->columnWidth(0),
-                 window.StatisticsGrd->width() - 78 - 105 - 160 - 7 -
+                 window.StatisticsGrd->width() - 78 - 105 - 240 - 7 -
                      window.StatisticsGrd->verticalScrollBar()->sizeHint().width());
     }
 };

@@ -58,7 +58,8 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::newRow("the program's version") << "2.1.1.2" << QDate(2004, 1, 5) << "ver. 2.1.1.2";
         QTest::newRow("a version is trimmed") << " 2.1.1.2 " << QDate(2004, 1, 5) << "ver. 2.1.1.2";
-        QTest::newRow("no version block: English month and year") << "" << QDate(2004, 1, 5) << "Version: Jan 2004";
+        QTest::newRow("no version block: English month and year")
+            << "" << QDate(2004, 1, 5) << "Version: Jan 2004";
         QTest::newRow("December") << "" << QDate(2023, 12, 31) << "Version: Dec 2023";
         QTest::newRow("only spaces count as none") << "  " << QDate(2011, 5, 1) << "Version: May 2011";
     }
@@ -77,7 +78,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("no version block in here");
         QVERIFY(file.flush());
-        QVERIFY(file.setFileTime(QDateTime(QDate(2004, 1, 20), QTime(10, 0)), QFileDevice::FileModificationTime));
+        QVERIFY(
+            file.setFileTime(QDateTime(QDate(2004, 1, 20), QTime(10, 0)), QFileDevice::FileModificationTime));
         file.close();
         TAboutBox box(nullptr, ToCodePage(program.toStdString()));
         box.show();
@@ -109,8 +111,8 @@ private slots:
         QCOMPARE(picture.pixel(96, 50), Rgb(192, 192, 192));
         for (int row = 0; row < 99; ++row)
             for (int column : {0, 37, 199})
-                QCOMPARE(picture.pixel(column, row), Rgb((row * row * row / 10000) & 0xFF, (row * row * row / 10000) & 0xFF,
-                                                         2 * row + 25));
+                QCOMPARE(picture.pixel(column, row), Rgb((row * row * row / 10000) & 0xFF,
+                                                         (row * row * row / 10000) & 0xFF, 2 * row + 25));
         for (int row = 99; row < 199; ++row)
             for (int column : {0, 150, 199})
                 QCOMPARE(picture.pixel(column, row), Rgb(0, 0, 160 - 4 * (row - 99) / 3));
@@ -127,7 +129,8 @@ private slots:
             QVERIFY(stroke.X + stroke.Length <= 199);
             QCOMPARE(stroke.PenWidth, stroke.Depth / 70 + 1);
             const bool dark = stroke.Colour == SeaRowColour(stroke.Depth);
-            const bool grey = stroke.Colour.red() == stroke.Colour.green() && stroke.Colour.green() == stroke.Colour.blue();
+            const bool grey =
+                stroke.Colour.red() == stroke.Colour.green() && stroke.Colour.green() == stroke.Colour.blue();
             QVERIFY(dark || grey);
         }
 
@@ -207,9 +210,10 @@ private slots:
         QFile opener(bin.filePath(QStringLiteral("xdg-open")));
         QVERIFY(opener.open(QIODevice::WriteOnly));
         // The record appears whole or not at all.
-        opener.write(QStringLiteral("#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '%1.part' && mv '%1.part' '%1'\n")
-                         .arg(record)
-                         .toUtf8());
+        opener.write(
+            QStringLiteral("#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '%1.part' && mv '%1.part' '%1'\n")
+                .arg(record)
+                .toUtf8());
         opener.close();
         opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QByteArray path = qgetenv("PATH");
@@ -222,7 +226,8 @@ private slots:
         QTRY_VERIFY(QFile::exists(record));
         QFile recorded(record);
         QVERIFY(recorded.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(recorded.readAll()), QStringLiteral("1|%1|").arg(QStringLiteral(SORVANE_MAKER_URL)));
+        QCOMPARE(QString::fromUtf8(recorded.readAll()),
+                 QStringLiteral("1|%1|").arg(QStringLiteral(SORVANE_MAKER_URL)));
         qputenv("PATH", path);
     }
 
@@ -243,14 +248,16 @@ private slots:
 
 private:
     static void Drag(QWidget* control, QPoint from, QPoint to, bool releaseOutside = false) {
-        auto send = [control](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        auto send = [control](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                              Qt::MouseButtons buttons) {
             QMouseEvent event(type, at, control->mapToGlobal(at), button, buttons, Qt::NoModifier);
             QApplication::sendEvent(control, &event);
         };
         send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
         send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
         // Let go outside the control, so that a link does not count it as a click.
-        send(QEvent::MouseButtonRelease, releaseOutside ? QPoint(-50, -50) : to, Qt::LeftButton, Qt::NoButton);
+        send(QEvent::MouseButtonRelease, releaseOutside ? QPoint(-50, -50) : to, Qt::LeftButton,
+             Qt::NoButton);
     }
 };
 

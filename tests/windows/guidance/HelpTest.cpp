@@ -5,12 +5,15 @@
 #include "guidance/HelpViewerArgument.h"
 #include "platform/CodePage.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QAbstractButton>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -61,16 +64,22 @@ private slots:
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QString>("baseName");
         QTest::addColumn<QString>("found");
-        QTest::newRow("only in Help/") << QStringList{"Help/sorvane.chm"} << "sorvane" << "Help/sorvane.chm";
-        QTest::newRow("beside the program is preferred") << QStringList{"sorvane.chm", "Help/sorvane.chm"} << "sorvane"
-                                                         << "sorvane.chm";
-        QTest::newRow("in neither place") << QStringList{} << "sorvane" << "";
+        QTest::newRow("only in Help/") << QStringList{"Help/sorvane.chm"} << "sorvane"
+                                       << "Help/sorvane.chm";
+        QTest::newRow("beside the program is preferred")
+            << QStringList{"sorvane.chm", "Help/sorvane.chm"} << "sorvane"
+            << "sorvane.chm";
+        QTest::newRow("in neither place") << QStringList{} << "sorvane"
+                                          << "";
         QTest::newRow("a renamed program looks for its own name")
-            << QStringList{"sorvane.chm", "Help/sorvane.chm"} << "replacer" << "";
-        QTest::newRow("the renamed program's file is found") << QStringList{"sorvane.chm", "replacer.chm"} << "replacer"
-                                                             << "replacer.chm";
-        QTest::newRow("a folder of the name does not count") << QStringList{"sorvane.chm/", "Help/sorvane.chm"}
-                                                             << "sorvane" << "Help/sorvane.chm";
+            << QStringList{"sorvane.chm", "Help/sorvane.chm"} << "replacer"
+            << "";
+        QTest::newRow("the renamed program's file is found")
+            << QStringList{"sorvane.chm", "replacer.chm"} << "replacer"
+            << "replacer.chm";
+        QTest::newRow("a folder of the name does not count")
+            << QStringList{"sorvane.chm/", "Help/sorvane.chm"} << "sorvane"
+            << "Help/sorvane.chm";
     }
 
     void findsTheHelpFileInItsPlaces() {
@@ -86,9 +95,12 @@ private slots:
     void theArgumentQuotesThePathAndTheTopic_data() {
         QTest::addColumn<QString>("topic");
         QTest::addColumn<QString>("argument");
-        QTest::newRow("start page") << "" << "\"/opt/s/sorvane.chm\"";
-        QTest::newRow("a topic with a space") << "File Types.htm" << "\"/opt/s/sorvane.chm::/File Types.htm\"";
-        QTest::newRow("a page topic") << "Strings.htm" << "\"/opt/s/sorvane.chm::/Strings.htm\"";
+        QTest::newRow("start page") << ""
+                                    << "\"/opt/s/sorvane.chm\"";
+        QTest::newRow("a topic with a space") << "File Types.htm"
+                                              << "\"/opt/s/sorvane.chm::/File Types.htm\"";
+        QTest::newRow("a page topic") << "Strings.htm"
+                                      << "\"/opt/s/sorvane.chm::/Strings.htm\"";
     }
 
     void theArgumentQuotesThePathAndTheTopic() {
@@ -113,26 +125,60 @@ private slots:
         QCOMPARE(viewer->windowTitle(), QStringLiteral("Sorvane 帮助"));
         QVERIFY(viewer->ContentsTre->currentItem());
         QCOMPARE(viewer->ContentsTre->currentItem()->text(0), QStringLiteral("字符串"));
+
+        // The page opens at its top, and its scroll bar shows it so: the thumb, drawn at the top, stands
+        // out darker than the groove below it (drawn lighter, it read as groove and the groove as thumb).
+        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        QScrollBar* bar = viewer->PageBrw->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        option.singleStep = bar->singleStep();
+        const QRect thumb =
+            bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+        const QRect groove =
+            bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+        QVERIFY(thumb.top() <= groove.top() + 1 && thumb.bottom() < groove.bottom() - 10);
+        const QImage drawn = bar->grab().toImage();
+        const int x = drawn.width() / 2;
+        const int thumbShade = drawn.pixelColor(x, thumb.center().y()).lightness();
+        const int grooveShade = drawn.pixelColor(x, (thumb.bottom() + groove.bottom()) / 2).lightness();
+        QVERIFY2(thumbShade + 16 < grooveShade,
+                 qPrintable(QStringLiteral("%1 %2").arg(thumbShade).arg(grooveShade)));
     }
 
     void everyPageOfTheMainWindowHasItsTopic_data() {
         QTest::addColumn<QString>("hint");
         QTest::addColumn<QString>("title");
-        QTest::newRow("folders") << "Folders" << "文件夹";
-        QTest::newRow("file types, a name with a space") << "File Types" << "文件类型";
-        QTest::newRow("strings") << "Strings" << "字符串";
-        QTest::newRow("options") << "Options" << "选项";
-        QTest::newRow("start page") << "" << "Sorvane 帮助";
+        QTest::newRow("folders") << "Folders"
+                                 << "文件夹";
+        QTest::newRow("file types, a name with a space") << "File Types"
+                                                         << "文件类型";
+        QTest::newRow("strings") << "Strings"
+                                 << "字符串";
+        QTest::newRow("options") << "Options"
+                                 << "选项";
+        QTest::newRow("start page") << ""
+                                    << "Sorvane 帮助";
     }
 
     void everyPageOfTheMainWindowHasItsTopic() {
         QFETCH(QString, hint);
         QFETCH(QString, title);
         PutHelpFile("sorvane.chm");
-        ShowHelpFor(nullptr, ProgramFolder(), "sorvane", hint.isEmpty() ? std::string() : CodePage(hint + ".htm"));
+        ShowHelpFor(nullptr, ProgramFolder(), "sorvane",
+                    hint.isEmpty() ? std::string() : CodePage(hint + ".htm"));
         const QList<THelpViewerFrm*> viewers = OpenViewers();
         QCOMPARE(viewers.size(), 1);
-        QCOMPARE(viewers.first()->CurrentPage(), hint.isEmpty() ? QStringLiteral("/index.htm") : "/" + hint + ".htm");
+        QCOMPARE(viewers.first()->CurrentPage(),
+                 hint.isEmpty() ? QStringLiteral("/index.htm") : "/" + hint + ".htm");
         QCOMPARE(viewers.first()->PageBrw->documentTitle(), title);
     }
 
@@ -147,11 +193,14 @@ private slots:
         PutHelpFile("sorvane.chm");
         ShowHelpFor(nullptr, ProgramFolder(), "sorvane", "");
         THelpViewerFrm* viewer = OpenViewers().first();
-        QTreeWidgetItem* folders = viewer->ContentsTre->findItems(QStringLiteral("文件夹"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        QTreeWidgetItem* folders =
+            viewer->ContentsTre->findItems(QStringLiteral("文件夹"), Qt::MatchExactly | Qt::MatchRecursive)
+                .value(0);
         QVERIFY(folders);
         emit viewer->ContentsTre->itemActivated(folders, 0);
         QCOMPARE(viewer->CurrentPage(), QStringLiteral("/Folders.htm"));
-        viewer->PageBrw->setSource(viewer->PageBrw->source().resolved(QUrl(QStringLiteral("File%20Types.htm"))));
+        viewer->PageBrw->setSource(
+            viewer->PageBrw->source().resolved(QUrl(QStringLiteral("File%20Types.htm"))));
         QCOMPARE(viewer->PageBrw->documentTitle(), QStringLiteral("文件类型"));
         QCOMPARE(viewer->ContentsTre->currentItem()->text(0), QStringLiteral("文件类型"));
     }
@@ -189,7 +238,8 @@ private slots:
             "<param name=\"Local\" value=\"index.htm\"></OBJECT>"
             "<UL><LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"A &amp; B\">"
             "<param name=\"Local\" value=\"a.htm#x\"></OBJECT></UL>"
-            "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"末页\"><param name=\"Local\" value=\"z.htm\">"
+            "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"末页\"><param name=\"Local\" "
+            "value=\"z.htm\">"
             "</OBJECT><LI><OBJECT type=\"text/other\"><param name=\"Name\" value=\"ignored\"></OBJECT></UL>");
         const std::vector<HelpContentsEntry> entries = ParseHelpContents(sitemap);
         QCOMPARE(entries.size(), size_t(2));
@@ -202,8 +252,9 @@ private slots:
     }
 
     void decodesPagesByTheirDeclaredCharacterSet() {
-        const std::string gb = ToCodePage("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
-                                          "</head><body>文件类型</body></html>");
+        const std::string gb =
+            ToCodePage("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
+                       "</head><body>文件类型</body></html>");
         QVERIFY(DecodeHelpPage(QByteArray::fromStdString(gb)).contains(QStringLiteral("文件类型")));
         const QByteArray utf8 = QStringLiteral("<meta charset=\"utf-8\"><p>选项</p>").toUtf8();
         QVERIFY(DecodeHelpPage(utf8).contains(QStringLiteral("选项")));

@@ -1,6 +1,8 @@
 #include "ShellTestSupport.h"
 
 #include "guidance/AboutDialog.h"
+#include "guidance/CompiledHelpFile.h"
+#include "guidance/HelpPageText.h"
 #include "guidance/HelpViewer.h"
 #include "guidance/LinkLabel.h"
 #include "guidance/Wizard.h"
@@ -11,8 +13,10 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -117,7 +121,8 @@ private slots:
         TWizardFrm* wizard = Window().WizardFrm;
         std::vector<StepSeen> seen;
         connect(wizard, &TWizardFrm::StepShown, this, [&](int step) {
-            seen.push_back({step, wizard->PrevLbl->isVisible(), wizard->NextLbl->isVisible(), wizard->ProgressLbl->text()});
+            seen.push_back({step, wizard->PrevLbl->isVisible(), wizard->NextLbl->isVisible(),
+                            wizard->ProgressLbl->text()});
         });
 
         Window().FindAndReplaceMnuClick();
@@ -169,10 +174,12 @@ private slots:
         Window().PageControl1->setCurrentIndex(3);
         QStringList filters;
         QString selectedFilter;
+        QString startFolder;
         ModalDriver driver({[&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             if (!dialog)
                 return false;
+            startFolder = dialog->directory().absolutePath();
             filters = dialog->nameFilters();
             selectedFilter = dialog->selectedNameFilter();
             dialog->reject();
@@ -182,6 +189,9 @@ private slots:
         Window().ReplaceinOneFile1Click();
 
         QCOMPARE(driver.Unexpected, QStringList());
+        // Without a desktop folder the dialog starts at home, never in the working folder.
+        QVERIFY(!QDir(qEnvironmentVariable("HOME") + "/Desktop").exists());
+        QCOMPARE(startFolder, QDir(qEnvironmentVariable("HOME")).absolutePath());
         QCOMPARE(filters.size(), 8);
         QCOMPARE(selectedFilter, QStringLiteral("文本文件 (*.txt)")); // as shown, the patterns hidden
         QVERIFY(filters.first().startsWith(QStringLiteral("文本文件 (*.txt)")));
@@ -194,6 +204,32 @@ private slots:
         QVERIFY(!Window().Modified);
         QCOMPARE(Window().PageControl1->currentIndex(), 0);
         QCOMPARE(shell_->Boxes.Shown.size(), std::size_t(0));
+    }
+
+    // Where a help page names the commands of the File menu in brackets, it names them as the menu does.
+    void theHelpNamesTheFileMenusCommandsAsTheMenuDoes() {
+        QStringList items;
+        for (QMenu* menu : {Window().FileMnu, Window().NewMnu})
+            for (QAction* item : menu->actions())
+                items << item->text();
+        const CompiledHelpFile help(QStringLiteral(SORVANE_BUILT_HELP_FILE));
+        QVERIFY(help.IsOpen());
+        const QRegularExpression bracketed(QStringLiteral("\\[([^\\]|]+)\\]"));
+        QStringList named;
+        for (const char* page :
+             {"/index.htm", "/Folders.htm", "/File Types.htm", "/Strings.htm", "/Options.htm"}) {
+            const std::optional<QByteArray> contents = help.Read(QString::fromLatin1(page));
+            QVERIFY2(contents, page);
+            for (const QString& sentence :
+                 DecodeHelpPage(*contents).split(QRegularExpression("[.。](?=\\s|<|$)")))
+                if (sentence.contains(QStringLiteral("[文件] 菜单")))
+                    for (const QRegularExpressionMatch& m : bracketed.globalMatch(sentence))
+                        if (m.captured(1) != QStringLiteral("文件"))
+                            named << m.captured(1);
+        }
+        QVERIFY(!named.isEmpty());
+        for (const QString& command : named)
+            QVERIFY2(items.contains(command), qPrintable(command));
     }
 
     void theHelpIsLookedForUnderTheProgramsOwnName() {

@@ -1,6 +1,6 @@
+#include "guidance/SimpleReplace.h"
 #include "batch/BatchDefinition.h"
 #include "engine/RunTables.h"
-#include "guidance/SimpleReplace.h"
 #include "platform/CodePage.h"
 
 #include <QStandardPaths>
@@ -94,10 +94,18 @@ private slots:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("mask");
-        QTest::newRow("a file in a folder") << "/home/u/Docs/a.txt" << "/home/u/Docs" << "a.txt";
-        QTest::newRow("a file at the root keeps the separator") << "/a.txt" << "/" << "a.txt";
-        QTest::newRow("a name without extension") << "/srv/data/Makefile" << "/srv/data" << "Makefile";
-        QTest::newRow("a Chinese name") << "/home/u/文档/说明.txt" << "/home/u/文档" << "说明.txt";
+        QTest::newRow("a file in a folder") << "/home/u/Docs/a.txt"
+                                            << "/home/u/Docs"
+                                            << "a.txt";
+        QTest::newRow("a file at the root keeps the separator") << "/a.txt"
+                                                                << "/"
+                                                                << "a.txt";
+        QTest::newRow("a name without extension") << "/srv/data/Makefile"
+                                                  << "/srv/data"
+                                                  << "Makefile";
+        QTest::newRow("a Chinese name") << "/home/u/文档/说明.txt"
+                                        << "/home/u/文档"
+                                        << "说明.txt";
     }
 
     void theChosenFileGivesTheFolderAndTheMaskRows() {
@@ -126,7 +134,8 @@ private slots:
         host.Collected = {"/home/u/Docs/a.txt"};
         ReplaceinOneFile1Click(host, "/home/u/Desktop/");
         const QStringList expected =
-            UpToTheFileDialog + QStringList{"SetModified true", "ShowPage 1", "SetModified true", "ShowPage 2",
+            UpToTheFileDialog + QStringList{"SetModified true",   "ShowPage 1",
+                                            "SetModified true",   "ShowPage 2",
                                             "AddStringsBtnClick", "ConfirmYesNo 要立即开始替换吗?",
                                             "CollectFiles false", "RunBatch /home/u/Docs/a.txt"};
         QCOMPARE(Calls(host), expected);
@@ -164,12 +173,12 @@ private slots:
             << false << true << true << true << true << "QuerySaveChanges";
         QTest::newRow("cancel at the file dialog leaves the new empty batch")
             << true << false << true << true << true << "ChooseFileToReplace /home/u/Desktop/";
-        QTest::newRow("cancel at the strings dialog asks nothing") << true << true << false << true << true
-                                                                   << "AddStringsBtnClick";
-        QTest::newRow("no to the question runs nothing") << true << true << true << false << true
-                                                         << "ConfirmYesNo 要立即开始替换吗?";
-        QTest::newRow("a failed collection runs nothing") << true << true << true << true << false
-                                                          << "CollectFiles false";
+        QTest::newRow("cancel at the strings dialog asks nothing")
+            << true << true << false << true << true << "AddStringsBtnClick";
+        QTest::newRow("no to the question runs nothing")
+            << true << true << true << false << true << "ConfirmYesNo 要立即开始替换吗?";
+        QTest::newRow("a failed collection runs nothing")
+            << true << true << true << true << false << "CollectFiles false";
     }
 
     void everyWayOutStopsWhereItShould() {

@@ -1,5 +1,5 @@
-#include "guidance/LinkLabel.h"
 #include "guidance/Wizard.h"
+#include "guidance/LinkLabel.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -27,6 +27,30 @@ struct MainWindowStandIn {
     }
 };
 
+// The pixels of a control's text, by the colour they are drawn in.
+struct InkCount {
+    int Grey = 0;
+    int Dark = 0;
+    int Blue = 0;
+};
+
+InkCount Ink(QWidget* control) {
+    const QImage image = control->grab().toImage();
+    InkCount count;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > 150 && c.red() < 100 && c.green() < 100)
+                ++count.Blue;
+            else if (c.red() < 60 && c.green() < 60 && c.blue() < 60)
+                ++count.Dark;
+            else if (std::abs(c.red() - c.green()) < 16 && std::abs(c.green() - c.blue()) < 16 &&
+                     c.red() < 200)
+                ++count.Grey;
+        }
+    return count;
+}
+
 class WizardTest : public QObject {
     Q_OBJECT
 
@@ -52,7 +76,8 @@ private slots:
         QCOMPARE(wizard_->size(), QSize(426, 123));
         QCOMPARE(wizard_->CurrentStep(), 1);
         QCOMPARE(wizard_->ProgressLbl->text(), QStringLiteral("1/7"));
-        QVERIFY(wizard_->MainTextTxt->text().startsWith(QStringLiteral("这是帮助您设定所有必需的设置并开始批处理的向导.")));
+        QVERIFY(wizard_->MainTextTxt->text().startsWith(
+            QStringLiteral("这是帮助您设定所有必需的设置并开始批处理的向导.")));
         QVERIFY(wizard_->MainTmr->isActive());
     }
 
@@ -60,6 +85,12 @@ private slots:
         wizard_->ShowWizard();
         QVERIFY(wizard_->PrevLbl->isVisible());
         QVERIFY(!wizard_->PrevLbl->isEnabled());
+        // As drawn: the greyed link has no black in it, the enabled one is blue.
+        const InkCount prev = Ink(wizard_->PrevLbl);
+        const InkCount next = Ink(wizard_->NextLbl);
+        QVERIFY2(prev.Grey > 0 && prev.Dark == 0 && prev.Blue == 0,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(prev.Grey).arg(prev.Dark).arg(prev.Blue)));
+        QVERIFY(next.Blue > 0);
         QVERIFY(wizard_->NextLbl->isEnabled());
         QVERIFY(wizard_->CancelLbl->isVisible());
         QTest::mouseClick(wizard_->PrevLbl, Qt::LeftButton);
@@ -199,7 +230,8 @@ private slots:
         QCOMPARE(wizard_->pos(), start + QPoint(20, 15) + QPoint(2, 4));
 
         const QPoint beforeLink = wizard_->pos();
-        for (QWidget* control : {static_cast<QWidget*>(wizard_->NextLbl), static_cast<QWidget*>(wizard_->ProgressLbl)})
+        for (QWidget* control :
+             {static_cast<QWidget*>(wizard_->NextLbl), static_cast<QWidget*>(wizard_->ProgressLbl)})
             Drag(control, QPoint(2, 2), {QPoint(40, 40)});
         QCOMPARE(wizard_->pos(), beforeLink);
     }
@@ -208,8 +240,9 @@ private:
     // Presses on the control, moves to each position within it with the button held, and lets go.
     static void Drag(QWidget* control, QPoint from, const QList<QPoint>& moves) {
         auto send = [control](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-            QMouseEvent event(type, at, control->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                              buttons, Qt::NoModifier);
+            QMouseEvent event(type, at, control->mapToGlobal(at),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                              Qt::NoModifier);
             QApplication::sendEvent(control, &event);
         };
         send(QEvent::MouseButtonPress, from, Qt::LeftButton);

@@ -113,6 +113,42 @@ private slots:
         QCOMPARE(next.Boxes.Shown.size(), std::size_t(0));
     }
 
+    // A file named relative to the working folder, and one whose path is longer than 255 bytes: each is
+    // kept by its whole full path and, after a restart in another working folder, opens its own batch.
+    void recentFilesOpenTheirOwnBatchAfterARestartElsewhere() {
+        const QString deep =
+            files_->filePath(QString(120, 'd') + "/" + QString(120, 'e') + "/" + QString(40, 'f'));
+        QVERIFY(QDir().mkpath(deep));
+        WriteBatchFile(files_->filePath("t1.ini"), "/relative", "a", "b");
+        WriteBatchFile(deep + "/long.ini", "/long", "a", "b");
+        const std::string relativeFull = Cp(files_->filePath("t1.ini"));
+        const std::string longPath = Cp(deep + "/long.ini");
+        QVERIFY(longPath.size() > 300);
+
+        const QString working = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(files_->path()));
+        {
+            ShellFixture shell({"-f:t1.ini"});
+            StartAndActivate(*shell.Window);
+            QCOMPARE(shell.Window->DefinitionFileName, relativeFull);
+            shell.Window->OpenDefinitionFile(longPath);
+        }
+        QTemporaryDir elsewhere;
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        ShellFixture next(kNoTip);
+        TSorvaneFrm& w = *next.Window;
+        QCOMPARE(w.History->Files(), (std::vector<std::string>{longPath, relativeFull}));
+        const QString caption = FileMenuItem(w, "HistItem1")->text();
+        QVERIFY2(caption.startsWith('/') && caption.endsWith(QStringLiteral("/long.ini")),
+                 qPrintable(caption));
+        FileMenuItem(w, "HistItem1")->trigger();
+        QCOMPARE(w.Batch().Directories.Cell(1, 0), std::string("/long"));
+        FileMenuItem(w, "HistItem2")->trigger();
+        QCOMPARE(w.Batch().Directories.Cell(1, 0), std::string("/relative"));
+        QCOMPARE(w.DefinitionFileName, relativeFull);
+        QVERIFY(QDir::setCurrent(working));
+    }
+
     void aCommandLineRunThatEndsTheProgramStillWritesTheList() {
         WriteBytes(files_->filePath("one.txt"), "old\n");
         const QString job = files_->filePath("job.ini");

@@ -67,7 +67,7 @@ void FileCommandsTest::loadingShowsNoWarningAndLeavesNoMark() {
     w.ShowPage(3);
     w.OpenDefinitionFile(CodePage(file));
     QCOMPARE(shell.Boxes.Shown.size(), std::size_t(0));
-    QCOMPARE(w.windowTitle(), QStringLiteral("Sorvane [load.ini]"));
+    QCOMPARE(ShownTitle(w), QStringLiteral("Sorvane [load.ini]"));
     QVERIFY(!w.Modified);
     QVERIFY(!w.Loading);
     QCOMPARE(w.PageControl1->currentIndex(), 0);
@@ -99,10 +99,10 @@ void FileCommandsTest::openWithUnsavedChangesAndCancelChangesNothing() {
     QCOMPARE(shell.Boxes.Shown.size(), std::size_t(1));
     QCOMPARE(shell.Boxes.Shown[0].Caption, QStringLiteral("确认"));
     QCOMPARE(shell.Boxes.Shown[0].Text, kSaveQuestion);
-    QCOMPARE(shell.Boxes.Shown[0].Buttons, (QStringList{"是(&Y)", "取消(&N)", "取消"}));
+    QCOMPARE(shell.Boxes.Shown[0].Buttons, (QStringList{"是(&Y)", "否(&N)", "取消"}));
     QCOMPARE(w.Batch().Strings.Cell(1, 0), std::string("mine"));
     QCOMPARE(w.DefinitionFileName, CodePage(Path("mine.ini")));
-    QCOMPARE(w.windowTitle(), QStringLiteral("Sorvane [*mine.ini]"));
+    QCOMPARE(ShownTitle(w), QStringLiteral("Sorvane [*mine.ini]"));
     QVERIFY(!QFile::exists(Path("mine.ini")));
 }
 
@@ -125,7 +125,7 @@ void FileCommandsTest::openWithUnsavedChangesAndYesSavesTheOwnFile() {
     QCOMPARE(ReadBytes(other), otherBefore);
     QCOMPARE(w.DefinitionFileName, CodePage(other));
     QCOMPARE(w.Batch().Strings.Cell(1, 0), std::string("a"));
-    QCOMPARE(w.windowTitle(), QStringLiteral("Sorvane [other.ini]"));
+    QCOMPARE(ShownTitle(w), QStringLiteral("Sorvane [other.ini]"));
     QCOMPARE(shell.Dialogs.ProposedNames.size(), 0);
 }
 
@@ -143,7 +143,7 @@ void FileCommandsTest::openUnnamedWithUnsavedChangesAndYesAsksForAName() {
     QCOMPARE(shell.Dialogs.ProposedNames, QStringList{"未命名"});
     QCOMPARE(w.Batch().Strings.Cell(1, 0), std::string("mine"));
     QVERIFY(w.DefinitionFileName.empty());
-    QCOMPARE(w.windowTitle(), QStringLiteral("Sorvane [*]"));
+    QCOMPARE(ShownTitle(w), QStringLiteral("Sorvane [*]"));
 }
 
 void FileCommandsTest::openWithUnsavedChangesAndNoDropsThem() {
@@ -153,10 +153,10 @@ void FileCommandsTest::openWithUnsavedChangesAndNoDropsThem() {
     TSorvaneFrm& w = *shell.Window;
     w.DefinitionFileName = CodePage(Path("mine.ini"));
     w.SetModified(true);
-    shell.Boxes.Queue("取消(&N)");
+    shell.Boxes.Queue("否(&N)");
     w.OpenDefinitionFile(CodePage(other));
     QVERIFY(!QFile::exists(Path("mine.ini")));
-    QCOMPARE(w.windowTitle(), QStringLiteral("Sorvane [other.ini]"));
+    QCOMPARE(ShownTitle(w), QStringLiteral("Sorvane [other.ini]"));
 }
 
 void FileCommandsTest::saveOfAnUnnamedBatchIsSaveAsProposingUnnamed() {
@@ -170,7 +170,7 @@ void FileCommandsTest::saveOfAnUnnamedBatchIsSaveAsProposingUnnamed() {
     QCOMPARE(shell.Dialogs.ProposedNames, QStringList{"未命名"});
     QVERIFY(ReadBytes(chosen).contains("Value1=*.htm"));
     QCOMPARE(w.DefinitionFileName, CodePage(chosen));
-    QCOMPARE(w.windowTitle(), QStringLiteral("Sorvane [chosen.ini]"));
+    QCOMPARE(ShownTitle(w), QStringLiteral("Sorvane [chosen.ini]"));
     QCOMPARE(shell.Boxes.Shown.size(), std::size_t(0));
 
     // With a name, Save writes to it without a dialog or a question.
@@ -186,7 +186,7 @@ void FileCommandsTest::saveAsOntoAnExistingFile_data() {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("overwritten");
     QTest::newRow("yes overwrites") << "是(&Y)" << true;
-    QTest::newRow("no keeps the file") << "取消(&N)" << false;
+    QTest::newRow("no keeps the file") << "否(&N)" << false;
 }
 
 void FileCommandsTest::saveAsOntoAnExistingFile() {
@@ -203,14 +203,14 @@ void FileCommandsTest::saveAsOntoAnExistingFile() {
     w.SaveAsMnuClick();
     QCOMPARE(shell.Boxes.Shown.size(), std::size_t(1));
     QCOMPARE(shell.Boxes.Shown[0].Text, "文件 \"" + existing + "\" 已经存在.\n\n您真的要覆盖吗?");
-    QCOMPARE(shell.Boxes.Shown[0].Buttons, (QStringList{"是(&Y)", "取消(&N)"}));
+    QCOMPARE(shell.Boxes.Shown[0].Buttons, (QStringList{"是(&Y)", "否(&N)"}));
     if (overwritten) {
         QVERIFY(!ReadBytes(existing).contains("[Old]"));
-        QCOMPARE(w.windowTitle(), QStringLiteral("Sorvane [exists.ini]"));
+        QCOMPARE(ShownTitle(w), QStringLiteral("Sorvane [exists.ini]"));
     } else {
         QCOMPARE(ReadBytes(existing), QByteArray("[Old]\nkept=1\n"));
         QCOMPARE(w.DefinitionFileName, CodePage(Path("mine.ini")));
-        QCOMPARE(w.windowTitle(), QStringLiteral("Sorvane [*mine.ini]"));
+        QCOMPARE(ShownTitle(w), QStringLiteral("Sorvane [*mine.ini]"));
     }
 }
 
@@ -243,7 +243,7 @@ void FileCommandsTest::failedSaveKeepsTheMarkAndStopsTheCommand() {
     QCOMPARE(error.Text, "无法写入 " + unwritable + ".");
     QVERIFY(w.Modified);
     QCOMPARE(w.Batch().Strings.Cell(1, 0), std::string("keep"));
-    QCOMPARE(w.windowTitle(), QStringLiteral("Sorvane [*job.ini]"));
+    QCOMPARE(ShownTitle(w), QStringLiteral("Sorvane [*job.ini]"));
 
     // After a failed Save As the batch already belongs to the chosen file.
     shell.Dialogs.Saves.push_back(Path("other missing/b.ini"));
@@ -265,12 +265,12 @@ void FileCommandsTest::newWithUnsavedChanges() {
     shell.Boxes.Queue("取消");
     w.NewMnuClick();
     QCOMPARE(GridEntryCount(w.Batch().Directories), 1);
-    QCOMPARE(w.windowTitle(), QStringLiteral("Sorvane [*job.ini]"));
+    QCOMPARE(ShownTitle(w), QStringLiteral("Sorvane [*job.ini]"));
 
-    shell.Boxes.Queue("取消(&N)");
+    shell.Boxes.Queue("否(&N)");
     w.NewMnuClick();
     QVERIFY(GridIsEmpty(w.Batch().Directories));
-    QCOMPARE(w.windowTitle(), QStringLiteral("Sorvane []"));
+    QCOMPARE(ShownTitle(w), QStringLiteral("Sorvane []"));
     // New keeps the page that is shown.
     QCOMPARE(w.PageControl1->currentIndex(), 2);
     QVERIFY(!QFile::exists(Path("job.ini")));
@@ -331,7 +331,12 @@ void FileCommandsTest::dialogsStartInTheDefinitionsFolderOnlyWhenItExists() {
     shell.Dialogs.Saves.push_back(QString());
     w.OpenMnuClick();
     w.SaveAsMnuClick();
-    QCOMPARE(shell.Dialogs.StartFolders, (QStringList{home + "/Desktop/", home + "/Desktop/"}));
+    // Without a desktop folder they start at home, never in the working folder.
+    QCOMPARE(shell.Dialogs.StartFolders, (QStringList{home + "/", home + "/"}));
+    QVERIFY(QDir().mkpath(home + "/Desktop"));
+    shell.Dialogs.Opens.push_back(QString());
+    w.OpenMnuClick();
+    QCOMPARE(shell.Dialogs.StartFolders.mid(2), (QStringList{home + "/Desktop/"}));
     // Nothing created it.
     QVERIFY(!QDir(definitions).exists());
 
@@ -340,8 +345,9 @@ void FileCommandsTest::dialogsStartInTheDefinitionsFolderOnlyWhenItExists() {
     shell.Dialogs.Saves.push_back(QString());
     w.OpenMnuClick();
     w.SaveAsMnuClick();
-    QCOMPARE(shell.Dialogs.StartFolders.mid(2), (QStringList{definitions, definitions}));
+    QCOMPARE(shell.Dialogs.StartFolders.mid(3), (QStringList{definitions, definitions}));
     QDir(definitions).removeRecursively();
+    QDir(home + "/Desktop").removeRecursively();
 }
 
 void FileCommandsTest::damagedFilesLoadWhatTheyCan() {

@@ -67,7 +67,7 @@ void MainWindowTest::newWindowShowsEmptyCaptionAndFoldersPage() {
     shell.Window->PageControl1->setCurrentIndex(2);
     shell.Window->show();
     QVERIFY(QTest::qWaitForWindowExposed(shell.Window.get()));
-    QCOMPARE(shell.Window->windowTitle(), QStringLiteral("Sorvane []"));
+    QCOMPARE(ShownTitle(*shell.Window), QStringLiteral("Sorvane []"));
     QCOMPARE(shell.Window->PageControl1->currentIndex(), 0);
     QCOMPARE(shell.Window->PageControl1->tabText(0), QStringLiteral("文件夹"));
     QCOMPARE(shell.Window->PageControl1->tabText(1), QStringLiteral("文件类型"));
@@ -208,6 +208,7 @@ void MainWindowTest::captionStates_data() {
     QTest::newRow("named, no changes") << "/home/user/Jobs/site.ini" << false << "Sorvane [site.ini]";
     QTest::newRow("named, changed") << "/home/user/Jobs/site.ini" << true << "Sorvane [*site.ini]";
     QTest::newRow("Chinese name") << "/tmp/网站.ini" << false << "Sorvane [网站.ini]";
+    QTest::newRow("placeholder in the name") << "/tmp/[*].ini" << true << "Sorvane [*[*].ini]";
     QTest::newRow("cut to 255 bytes")
         << "/tmp/" + QString(300, 'a') << false << "Sorvane [" + QString(246, 'a');
 }
@@ -219,7 +220,7 @@ void MainWindowTest::captionStates() {
     ShellFixture shell;
     shell.Window->DefinitionFileName = CodePage(file);
     shell.Window->SetModified(modified);
-    QCOMPARE(shell.Window->windowTitle(), caption);
+    QCOMPARE(ShownTitle(*shell.Window), caption);
 }
 
 void MainWindowTest::everyOptionControlMarksModifiedAndReachesTheBatch() {
@@ -265,7 +266,7 @@ void MainWindowTest::everyOptionControlMarksModifiedAndReachesTheBatch() {
         w.SetModified(false);
         change.Do();
         QVERIFY2(w.Modified, change.Name);
-        QVERIFY2(w.windowTitle().contains('*'), change.Name);
+        QVERIFY2(ShownTitle(w).contains('*'), change.Name);
         QVERIFY2(change.InBatch(), change.Name);
     }
     QCOMPARE(shell.Boxes.Shown.size(), std::size_t(0));
@@ -322,13 +323,13 @@ void MainWindowTest::newShowsNoWarningAndRestoresDefaults() {
     AppendEntry(w.Batch().Strings, {"a", "b", "c"});
     w.DefinitionFileName = "/tmp/job.ini";
 
-    shell.Boxes.Queue("取消(&N)"); // do not save
+    shell.Boxes.Queue("否(&N)"); // do not save
     w.NewMnuClick();
     QCOMPARE(CountStartingWith(shell.Boxes.Texts(), kBinaryWarningStart), 1);
     QCOMPARE(CountStartingWith(shell.Boxes.Texts(), kBackupWarningStart), 1);
     QCOMPARE(shell.Boxes.Shown.size(), std::size_t(3));
     QCOMPARE(shell.Boxes.Unexpected, 0);
-    QCOMPARE(w.windowTitle(), QStringLiteral("Sorvane []"));
+    QCOMPARE(ShownTitle(w), QStringLiteral("Sorvane []"));
     QVERIFY(w.DefinitionFileName.empty());
     QVERIFY(w.Batch().Options == BatchOptions());
     QCOMPARE(w.BinaryFilesRdo->ItemIndex(), 1);
@@ -399,7 +400,7 @@ void MainWindowTest::deletingFromAnEmptyTableStillMarksModified() {
     shell.Window->DeleteStringsBtn->click();
     QVERIFY(GridIsEmpty(shell.Window->Batch().Strings));
     QCOMPARE(shell.Window->Batch().Strings.RowCount(), 2);
-    QCOMPARE(shell.Window->windowTitle(), QStringLiteral("Sorvane [*]"));
+    QCOMPARE(ShownTitle(*shell.Window), QStringLiteral("Sorvane [*]"));
 }
 
 void MainWindowTest::gridsFollowTheBatchTables() {

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 
 class ProgressWindowTest : public QObject {
     Q_OBJECT
@@ -23,6 +25,7 @@ private slots:
     void longTextIsCutAtTheLabel();
     void plainConstructorWaitsItsMinimumTime();
     void engineRunOpensOneAndEndsWithTheMainWindowEnabled();
+    void aQuestionThatFillsTheScreenHasItToItself();
 };
 
 void ProgressWindowTest::showsTheTextLineAndDisablesTheMainWindow() {
@@ -155,3 +158,26 @@ void ProgressWindowTest::engineRunOpensOneAndEndsWithTheMainWindowEnabled() {
 
 SHELL_TEST_MAIN(ProgressWindowTest)
 #include "ProgressWindowTest.moc"
+
+// A question with no room beside it (here as large as the screen): the progress window goes while it is
+// open and comes back, with "停止" usable again, once it is answered.
+void ProgressWindowTest::aQuestionThatFillsTheScreenHasItToItself() {
+    QWidget main;
+    main.show();
+    auto window = TProgressDialog::CreateWithOptions(&main, ProgressOption::TextInsteadOfGauge, "x");
+    QDialog question(&main);
+    question.setGeometry(main.screen()->availableGeometry());
+    bool progressShown = true;
+    bool stopEnabled = true;
+    QTimer::singleShot(0, &question, [&] {
+        progressShown = window->isVisible();
+        stopEnabled = window->CancelBtn->isEnabled();
+        question.accept();
+    });
+    question.exec();
+    QVERIFY(!progressShown);
+    QVERIFY(!stopEnabled);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->CancelBtn->isEnabled());
+    window->Finish();
+}

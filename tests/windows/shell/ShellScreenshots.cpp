@@ -1,4 +1,5 @@
-// Takes the pictures of the main window's pages, the progress window and the preview window for docs/shell:
+// Takes the pictures of the main window's pages, of the progress window (alone, and beside a replace
+// confirmation) and of the preview window that the README shows:
 //   sorvane_shell_screenshots <folder>
 // Run it on a real display server (xvfb-run); it is not a test.
 #include "batch/BatchDefinition.h"
@@ -10,6 +11,7 @@
 #include "shell/Preview.h"
 #include "shell/QtFileDialogs.h"
 #include "shell/QtMessageBoxes.h"
+#include "shell/ReplaceConfirm.h"
 #include "shell/Thermo.h"
 
 #include <QApplication>
@@ -18,8 +20,10 @@
 #include <QFileInfo>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -84,6 +88,25 @@ int main(int argc, char** argv) {
                                                        ToCodePage("正在替换..."));
     progress->SetMessage(ToCodePage("/home/li/...网站/html/index.htm"));
     ok = Save(progress.get(), folder + "/progress.png") && ok;
+
+    // A replace confirmation during the run: the progress window keeps clear of it, its stop greyed.
+    // Taken from the screen, as both windows are seen together.
+    QTimer::singleShot(500, &window, [&] {
+        const QRect area = window.ReplaceConfirmFrm->frameGeometry()
+                               .united(progress->frameGeometry())
+                               .adjusted(-6, -6, 6, 6);
+        const QPixmap screen =
+            QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        if (!screen.save(folder + "/progress-beside-confirmation.png")) {
+            std::fprintf(stderr, "cannot write the confirmation picture\n");
+            ok = false;
+        }
+        window.ReplaceConfirmFrm->done(2);
+    });
+    const std::string context = ToCodePage("<p>版权所有 2003 李氏网站</p>\r\n<p>联系我们</p>");
+    const std::string found = ToCodePage("版权所有 2003");
+    window.ConfirmReplacement(context, 3, found.size(), ToCodePage("版权所有 2004"),
+                              ToCodePage("/home/li/网站/html/index.htm"));
     progress->Finish();
 
     // The preview of a small batch of pages, made on disk for the purpose.

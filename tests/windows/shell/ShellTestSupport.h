@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <deque>
 #include <functional>
@@ -119,6 +120,12 @@ struct ShellFixture {
     ScriptedFileDialogs Dialogs;
     std::unique_ptr<TSorvaneFrm> Window;
 };
+
+// The title as the window manager gets it, after Qt has read its own placeholders out of windowTitle().
+inline QString ShownTitle(QWidget& window) {
+    window.winId();
+    return window.windowHandle()->title();
+}
 
 inline std::string CodePage(const QString& text) {
     return ToCodePage(text.toStdString());

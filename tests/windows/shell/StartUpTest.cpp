@@ -216,7 +216,7 @@ void StartUpTest::silentSwitchWithoutRunStartsNormally() {
     ShellFixture shell({"-s", "-f" + CodePage(job)});
     QVERIFY(!shell.Window->IsUnattended());
     StartWith(shell);
-    QCOMPARE(shell.Window->windowTitle(), QStringLiteral("Sorvane [job.ini]"));
+    QCOMPARE(ShownTitle(*shell.Window), QStringLiteral("Sorvane [job.ini]"));
     QVERIFY(shell.Window->isVisible());
     QCOMPARE(ReadBytes(Path("data/one.txt")), QByteArray("old one\n"));
 }
