@@ -240,6 +240,8 @@ void RunJournal::StartRun() {
 
 void RunJournal::FinishRun() {
     std::lock_guard lock(mutex_);
+    if (folderFd_ >= 0)
+        FlushToDisk(folderFd_);
     if (journalFd_ >= 0)
         ::close(journalFd_);
     if (folderFd_ >= 0)
@@ -280,6 +282,8 @@ bool RunJournal::Begin() {
     next_ = 1;
     appended_ = durable_ = 0;
     prefix_ = std::string(kOldPrefix) + run + "-";
+    struct stat where {};
+    journalDevice_ = ::fstat(folderFd, &where) == 0 ? where.st_dev : 0;
     folderFd_ = folder.Release();
     journalFd_ = journal.Release();
     return true;
@@ -322,16 +326,10 @@ bool RunJournal::Prepared(const RewriteMoment& moment) {
     entry.Accessed = Nanoseconds(old.st_atim);
     entry.Modified = Nanoseconds(old.st_mtim);
 
-    // A file written in place keeps its inode, so only a copy keeps its old contents.
-    bool kept = false;
-    if (!moment.InPlace &&
-        ::linkat(moment.FolderFd, entry.Name.c_str(), folderFd, entry.Kept.c_str(), 0) == 0) {
-        struct stat linked {};
-        kept = ::fstatat(folderFd, entry.Kept.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0 &&
-               SameFile(linked, old);
-        if (!kept)
-            ::unlinkat(folderFd, entry.Kept.c_str(), 0);
-    }
+    // A file written in place keeps its inode, so only a copy keeps its old contents; so does a file on
+    // another file system than the journal. The hard link to the old file is made only when it is about
+    // to be replaced: a link changes the file's change time, and until then the file must stay as read.
+    bool kept = !moment.InPlace && old.st_dev == journalDevice_;
     if (!kept) {
         entry.Kind = 'C';
         entry.Archive = HasArchiveAttribute(entry.Folder + "/" + entry.Name);
@@ -357,11 +355,11 @@ bool RunJournal::Prepared(const RewriteMoment& moment) {
             return true;
         }
         written = ++appended_;
-        pending_[{entry.Device, entry.Inode}] = written;
+        pending_[{entry.Device, entry.Inode}] = Pending{written, entry.Kind == 'L' ? entry.Kept : std::string()};
         journalFd = journalFd_;
     }
-    // The entry and its link are flushed here, on the thread that prepared the file, beside the flushes
-    // of other files; the rename then seldom has to wait for the journal.
+    // The entry (and a copy's name) is flushed here, on the thread that prepared the file, beside the
+    // flushes of other files; the rename then seldom has to wait for the journal.
     if (::fdatasync(journalFd) == 0 && FlushToDisk(folderFd)) {
         std::lock_guard lock(mutex_);
         durable_ = std::max(durable_, written);
@@ -377,12 +375,25 @@ bool RunJournal::Replacing(const RewriteMoment& moment) {
     if (found == pending_.end())
         return true;
     // One flush of the journal and its folder serves every entry written before it.
-    if (found->second > durable_) {
+    if (found->second.Entry > durable_) {
         if (::fdatasync(journalFd_) != 0 || !FlushToDisk(folderFd_)) {
             broken_ = true;
             return false;
         }
         durable_ = appended_;
+    }
+    // The old file itself, kept under a second name: it then outlives the rename with all it holds.
+    // The name is flushed with the journal's folder at the next entry or at the end of the run; a
+    // journaling file system keeps the link and the rename in this order.
+    if (const std::string& kept = found->second.LinkName; !kept.empty()) {
+        struct stat linked {};
+        const bool ok =
+            ::linkat(moment.FolderFd, std::string(moment.Name).c_str(), folderFd_, kept.c_str(), 0) == 0 &&
+            ::fstatat(folderFd_, kept.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(linked, *moment.Old);
+        if (!ok) {
+            ::unlinkat(folderFd_, kept.c_str(), 0);
+            ++notKept_;
+        }
     }
     pending_.erase(found);
     return true;

@@ -12,8 +12,9 @@
 
 // The record of the last run that rewrote files, kept so that the run can be undone: in a folder of the
 // user's own (0700, owned by the user, not a link), one journal and, per rewritten file, its old contents
-// (a hard link to the old file where it lies on the same file system, else a copy), its old metadata and
-// a hash of the contents the run wrote. A file's entry is on disk before the file is renamed into place.
+// (a hard link to the old file where it lies on the same file system, made just before the rename, else
+// a copy), its old metadata and a hash of the contents the run wrote. A file's entry is on disk before
+// the file is renamed into place.
 // The next run replaces it all. What is kept is bounded by a quarter of the space free on the journal's
 // file system when the run begins: files past the bound are rewritten without a way back.
 class RunJournal : public RewriteWatcher {
@@ -63,7 +64,12 @@ private:
     std::string prefix_; // of the names of the old contents kept by this run
     // The entry of each file prepared and not yet replaced, by device and inode, with its place in the
     // journal.
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> pending_;
+    struct Pending {
+        std::uint64_t Entry = 0;
+        std::string LinkName; // where the old file is to be linked; empty for a copy
+    };
+    std::map<std::pair<std::uint64_t, std::uint64_t>, Pending> pending_;
+    std::uint64_t journalDevice_ = 0;
 };
 
 // What undoing the last run did. Paths are in the code page.
