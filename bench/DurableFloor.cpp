@@ -4,6 +4,7 @@
 //   bench_durable_floor <tree> <finished copy>
 #include "engine/CommitQueue.h"
 #include "platform/FileSystem.h"
+#include "platform/OpenedFile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -32,7 +33,9 @@ int main(int argc, char** argv) {
     int written = 0;
     for (const fs::path& file : files) {
         std::string contents;
-        if (ReadWholeFile(file.string(), contents) != ReadResult::Ok)
+        OpenedFile opened;
+        if (OpenFileBeneath(tree.string(), file.string(), {tree.string()}, opened) != OpenOutcome::Opened ||
+            ReadOpenedFile(opened, contents) != ReadResult::Ok)
             return 1;
         std::string result;
         if (ReadWholeFile((finished / fs::relative(file, tree)).string(), result) != ReadResult::Ok)
@@ -41,9 +44,9 @@ int main(int argc, char** argv) {
             continue;
         ++written;
         if (!commits.Accepts(result.size())) {
-            if (commits.Drain() || !RewriteFileSafely(file.string(), result, {}))
+            if (commits.Drain() || RewriteOpenedFile(opened, result, {}) != RewriteOutcome::Done)
                 return 1;
-        } else if (commits.Submit(file.string(), std::move(result), {}, 0)) {
+        } else if (commits.Submit(file.string(), std::move(opened), std::move(result), {}, 0)) {
             return 1;
         }
         if (commits.FinishReady())

@@ -1,5 +1,7 @@
 #include "IniFile.h"
 
+#include "common/AsciiCase.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -21,7 +23,7 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 char FoldAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return AsciiLower(c);
 }
 
 std::string Folded(std::string_view name) {

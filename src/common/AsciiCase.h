@@ -10,6 +10,14 @@ inline unsigned char AsciiUpper(unsigned char c) {
     return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
 }
 
+inline unsigned char AsciiLower(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+inline char AsciiLower(char c) {
+    return static_cast<char>(AsciiLower(static_cast<unsigned char>(c)));
+}
+
 inline std::string AsciiUpperCase(std::string_view text) {
     std::string result(text);
     for (char& c : result)

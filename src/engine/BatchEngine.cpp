@@ -223,9 +223,26 @@ void BatchEngine::ReportUnusablePatterns() {
     }
 }
 
-void BatchEngine::CleanFolderOnce(const std::string& folder) {
-    if (cleanedFolders_.insert(folder).second)
-        RemoveStaleTemporaryFiles(folder);
+bool BatchEngine::PrepareToWrite() {
+    // Without a record of its rewrites that only this user can change, nothing may be rewritten.
+    if (std::string recordFolder; !RewriteRecordUsable(recordFolder)) {
+        services_.ShowInfoAbout(recordFolder, ToCodePage("不能在文件夹 \"") + recordFolder +
+                                                  ToCodePage("\" 中保存改写记录 (它必须属于当前用户, 且不能被其他用户修改). 没有修改任何文件."));
+        if (services_.IsUnattended())
+            exitCode_ = ExitCode::NotRun;
+        return false;
+    }
+    for (const InterruptedWrite& kept : CleanUpInterruptedRewrites())
+        services_.ShowInfoAbout(kept.File, ToCodePage("文件 \"") + kept.File +
+                                               ToCodePage("\" 的一次写入曾被中断, 之后它又被修改过, 所以保持现状. 写入前的内容保存在 \"") +
+                                               kept.OldContentsKeptAs + ToCodePage("\"."));
+    return true;
+}
+
+void BatchEngine::NoteListedFolders() {
+    listedFolders_.clear();
+    for (int row = 1; row < batch_.Directories.RowCount(); ++row)
+        listedFolders_.push_back(WithTrailingSeparator(batch_.Directories.Cell(row, DirsColumn::Path)));
 }
 
 void BatchEngine::RunBatch() {
@@ -233,7 +250,9 @@ void BatchEngine::RunBatch() {
         return;
 
     state_.Reset(batch_.Options.PromptEachReplace);
-    cleanedFolders_.clear();
+    if (!PrepareToWrite())
+        return;
+    NoteListedFolders();
     regexPairs_.Clear();
     GridClear(statistics_);
     ReportUnusablePatterns();
@@ -282,15 +301,17 @@ void BatchEngine::ProcessFileList(const std::string& caption, const std::vector<
         applying_ = nullptr;
         if (progress.get() && progress.get()->Cancelled())
             state_.StopRequested = true;
-        if (commits_ && !state_.StopRequested)
-            if (auto failure = commits_->FinishReady())
+        if (commits_ && !state_.StopRequested) {
+            auto failure = commits_->FinishReady();
+            ReportChangedFiles();
+            if (failure)
                 ReportFailedWrite(failure->Path, failure->StatisticsRows);
+        }
         if (state_.StopRequested)
             break;
     }
     SettleWrites();
     commits_.reset();
-    guards_.clear();
     const int notKept = journal_ ? journal_->FilesNotKept() : 0;
     if (journal_)
         journal_->FinishRun();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ApplyGuard.h"
 #include "CommitQueue.h"
 #include "FileChanges.h"
 #include "RunPreview.h"
@@ -9,9 +8,10 @@
 #include "RunState.h"
 #include "RunTables.h"
 #include "batch/BatchDefinition.h"
+#include "platform/FileIdentity.h"
+#include "platform/OpenedFile.h"
 #include "platform/RunJournal.h"
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <set>
@@ -72,22 +72,26 @@ private:
     void ReportUnusablePatterns();
     // The backup copy before a rewrite; false when the file is to be left alone.
     bool MakeBackup(const std::string& path);
-    // Writes a file's new contents: queued while the run goes on, or at once when that is not possible.
-    // False when an earlier file's write failed meanwhile: the run stops before this file.
-    // leftBecause is set when the write failed at once.
-    bool WriteNewContents(const std::string& path, std::string contents, const RewriteOptions& options,
-                          const char*& leftBecause);
-    // Records a file that is left as it is: its row with the note, counted, and told when unattended.
-    void LeaveFile(const std::string& path, long long occurrences, long long replacements,
-                   const char* because);
+    // Writes a file's new contents: queued while the run goes on, or at once when that is not possible;
+    // adds the file's statistics row, which says so when the file was left as it is (an earlier file's
+    // write failed meanwhile, or someone else changed this one since it was read).
+    void WriteNewContents(const std::string& path, OpenedFile file, std::string contents,
+                          const RewriteOptions& options, const StatisticsRow& row);
+    // Records a file that is left as it is: its row with no replacement and the note, counted, and told
+    // when unattended.
+    void LeaveFile(const std::string& path, long long occurrences, const char* because);
+    // The same for a file whose row is there already (its rewrite was queued).
+    void MarkLeft(int statisticsRow, const char* because);
+    // The rewrites that found their file changed by someone else: their rows say so, and the user is told.
+    void ReportChangedFiles();
+    // The listed folder a file of the run was found under (the longest that holds it).
+    std::string ListedFolderOf(const std::string& path) const;
     // Waits until every queued rewrite is in place, before anything the user can see or the disk can show
     // happens; a failed one gives the save-failure message and stops the run. False when the run stops.
     bool SettleWrites();
     // Reports a failed rewrite as the single-threaded run would have: its message, the stop, and no
     // statistics of files after it.
     void ReportFailedWrite(const std::string& path, int statisticsRows);
-    // Before the first write of a run into a folder: what an interrupted earlier run left there goes.
-    void CleanFolderOnce(const std::string& folder);
     // The string-pair check of a run; shows why not when there is none.
     bool HasStringPairs();
     // The loop over the file list (or the files of a preview being applied) shared by a run, a preview
@@ -98,21 +102,28 @@ private:
                          const FileIdentity& readAs, bool changed, bool binary);
     // In an apply: a file changed on disk since the preview read it.
     void LeaveChangedFile(const std::string& path, long long events);
+    // In an apply: a file someone changed between its read and its rewrite is one changed since the
+    // preview too.
+    void NoteChangedSincePreview(const std::string& path);
+    // Before a run writes anything: what interrupted earlier runs left is undone, as their record says.
+    // False (and said why) when the run may not write: no record of its rewrites can be kept.
+    bool PrepareToWrite();
+    // The listed folders of the batch, beneath which its files are reached.
+    void NoteListedFolders();
 
     BatchDefinition& batch_;
     RunServices& services_;
     RunState state_;
     Table fileList_;
     Table statistics_;
-    std::set<std::string> cleanedFolders_;
+    std::vector<std::string> listedFolders_;
     // The files the last collection had to pass over, with the reason: rows of the next run's statistics.
     std::vector<StatisticsRow> passedOver_;
     std::unique_ptr<CommitQueue> commits_;
     RunPreview* preview_ = nullptr;
     const PreviewFile* applying_ = nullptr;
     std::vector<std::string> changedSincePreview_;
-    // The watchers of an apply's rewrites, one per file, alive until the run's rewrites are done.
-    std::deque<ApplyGuard> guards_;
+    bool applyingPreview_ = false;
     RunJournal* journal_ = nullptr;
     RegexPairs regexPairs_;
     bool runInProgress_ = false;

@@ -1,9 +1,11 @@
 #include "CommitQueue.h"
 
 #include <algorithm>
+#include <utility>
 
 struct CommitQueue::Job {
     std::string Path;
+    OpenedFile File; // outlives the prepared rewrite, which works in its folder
     std::string Contents;
     RewriteOptions Options;
     int StatisticsRows = 0;
@@ -54,7 +56,7 @@ void CommitQueue::Work() {
             }
         job->Started = true;
         lock.unlock();
-        job->Outcome = PrepareRewrite(job->Path, job->Contents, job->Options, job->Prepared);
+        job->Outcome = PrepareRewrite(job->File, job->Contents, job->Options, job->Prepared);
         // Only a file written in place still needs its contents.
         if (job->Outcome == PrepareOutcome::Ready)
             std::string().swap(job->Contents);
@@ -64,7 +66,7 @@ void CommitQueue::Work() {
     }
 }
 
-std::optional<CommitQueue::Failure> CommitQueue::Submit(std::string path, std::string contents,
+std::optional<CommitQueue::Failure> CommitQueue::Submit(std::string path, OpenedFile file, std::string contents,
                                                         const RewriteOptions& options, int statisticsRows) {
     for (;;) {
         {
@@ -78,6 +80,7 @@ std::optional<CommitQueue::Failure> CommitQueue::Submit(std::string path, std::s
     }
     auto job = std::make_shared<Job>();
     job->Path = std::move(path);
+    job->File = std::move(file);
     job->Contents = std::move(contents);
     job->Bytes = job->Contents.size();
     job->Options = options;
@@ -106,7 +109,7 @@ std::optional<CommitQueue::Failure> CommitQueue::FinishHead(bool wait, bool& fin
         queuedBytes_ -= job->Bytes;
     }
     finished = true;
-    bool ok = false;
+    RewriteOutcome outcome = RewriteOutcome::Failed;
     switch (job->Outcome) {
     case PrepareOutcome::Ready:
         if (owedFlush_ && owedFlush_->Folder() != job->Prepared.Folder())
@@ -114,7 +117,7 @@ std::optional<CommitQueue::Failure> CommitQueue::FinishHead(bool wait, bool& fin
                 AbandonAll();
                 return failure;
             }
-        ok = FinishRewriteOwingFlush(job->Prepared, owedFlush_);
+        outcome = FinishRewriteOwingFlush(job->Prepared, owedFlush_);
         break;
     case PrepareOutcome::WriteInPlace:
         // Written in place, so in order and on this thread, after every earlier file is in place.
@@ -122,13 +125,17 @@ std::optional<CommitQueue::Failure> CommitQueue::FinishHead(bool wait, bool& fin
             AbandonAll();
             return failure;
         }
-        ok = RewriteFileSafely(job->Path, job->Contents, job->Options);
+        outcome = RewriteOpenedFile(job->File, job->Contents, job->Options);
         break;
     case PrepareOutcome::Failed:
         break;
     }
-    if (ok) {
+    if (outcome == RewriteOutcome::Done) {
         lastRenamed_ = Failure{job->Path, job->StatisticsRows};
+        return std::nullopt;
+    }
+    if (outcome == RewriteOutcome::ChangedMeanwhile) {
+        changed_.push_back(Failure{job->Path, job->StatisticsRows});
         return std::nullopt;
     }
     AbandonAll();
@@ -181,4 +188,8 @@ std::optional<CommitQueue::Failure> CommitQueue::Drain() {
         return failure;
     }
     return std::nullopt;
+}
+
+std::vector<CommitQueue::Failure> CommitQueue::TakeChangedFiles() {
+    return std::exchange(changed_, {});
 }

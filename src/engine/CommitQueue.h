@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileSystem.h"
+#include "platform/OpenedFile.h"
 #include "platform/PreparedRewrite.h"
 
 #include <condition_variable>
@@ -34,10 +35,15 @@ public:
     // Whether contents of this size may be queued; larger ones are written by the caller after Drain.
     bool Accepts(std::size_t bytes) const { return bytes <= kMaxQueuedBytes; }
 
-    // Queues the new contents of a file. When the queue is full it first finishes its oldest rewrites,
-    // which may report a failure (then nothing is queued).
-    std::optional<Failure> Submit(std::string path, std::string contents, const RewriteOptions& options,
-                                  int statisticsRows);
+    // Queues the new contents of an opened file (held, with its lock, until its rewrite is done). When
+    // the queue is full it first finishes its oldest rewrites, which may report a failure (then nothing is
+    // queued).
+    std::optional<Failure> Submit(std::string path, OpenedFile file, std::string contents,
+                                  const RewriteOptions& options, int statisticsRows);
+
+    // The files found changed by someone else just before their rewrite since the last call: each was
+    // left as it is, and the run goes on.
+    std::vector<Failure> TakeChangedFiles();
 
     // Renames into place the rewrites at the head of the queue that are ready, without waiting.
     std::optional<Failure> FinishReady();
@@ -67,5 +73,6 @@ private:
     // Renames into one folder share its flush, done before the first rename elsewhere and at Drain.
     std::optional<FolderFlush> owedFlush_;
     Failure lastRenamed_;
+    std::vector<Failure> changed_;
     std::vector<std::thread> workers_;
 };

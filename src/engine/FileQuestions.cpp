@@ -52,3 +52,6 @@ bool AskToGoOn(RunServices& services, RunState& state, bool& askFlag, const std:
     }
 }
 
+std::string ChangedMeanwhileMessage(const std::string& path) {
+    return Text("文件 ") + Q + path + Q + Text(" 在读取之后被其他程序修改过. 为了不丢失那些修改, 这个文件没有被写入.");
+}

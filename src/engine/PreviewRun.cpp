@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/FileIdentity.h"
+#include "platform/OpenedFile.h"
 
 #include <new>
 
@@ -32,6 +33,7 @@ bool BatchEngine::PreviewBatch(RunPreview& preview) {
         return false;
     preview.FilesCollected = GridEntryCount(fileList_);
     state_.Reset(false);
+    NoteListedFolders();
     Setting<RunPreview*> previewing(preview_, &preview);
     ProcessFileList(ToCodePage("正在预览..."), nullptr);
     preview.Stopped = state_.StopRequested;
@@ -67,12 +69,15 @@ void BatchEngine::ApplyPreview(const std::vector<PreviewFile>& files) {
     if (runInProgress_)
         return;
     Setting<bool> inProgress(runInProgress_, true);
+    Setting<bool> applyingPreview(applyingPreview_, true);
     changedSincePreview_.clear();
     state_.Reset(false);
+    if (!PrepareToWrite())
+        return;
+    NoteListedFolders();
     // Ticking a file was the answer to the questions the run would have asked about it.
     state_.AskBinary = false;
     state_.AskReadOnly = false;
-    cleanedFolders_.clear();
     GridClear(statistics_);
     std::vector<PreviewFile> writable;
     for (const PreviewFile& file : files)
@@ -85,6 +90,11 @@ void BatchEngine::ApplyPreview(const std::vector<PreviewFile>& files) {
         services_.ShowStatistics();
 }
 
+void BatchEngine::NoteChangedSincePreview(const std::string& path) {
+    if (applyingPreview_)
+        changedSincePreview_.push_back(path);
+}
+
 void BatchEngine::LeaveChangedFile(const std::string& path, long long events) {
     changedSincePreview_.push_back(path);
     ++state_.FilesLeft;
@@ -93,8 +103,10 @@ void BatchEngine::LeaveChangedFile(const std::string& path, long long events) {
 
 std::optional<FileChanges> BatchEngine::ChangesOf(const PreviewFile& file) {
     std::string contents;
-    FileIdentity now;
-    if (ReadWholeFileAsIs(file.Path, contents, UINT64_MAX, now) != ReadResult::Ok || now != file.ReadAs)
+    OpenedFile opened;
+    // Reached as the preview reached it; a file another copy of the program is working on is not shown.
+    if (OpenFileBeneath(ListedFolderOf(file.Path), file.Path, listedFolders_, opened, 0) != OpenOutcome::Opened ||
+        ReadOpenedFile(opened, contents) != ReadResult::Ok || IdentityOf(opened.AtRead) != file.ReadAs)
         return std::nullopt;
     // The contents the run itself would write, made by the run's own code; the changes, which also say
     // where each replacement went, are checked against them.

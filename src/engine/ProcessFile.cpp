@@ -16,6 +16,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileSystem.h"
+#include "platform/OpenedFile.h"
 
 #include <new>
 #include <unistd.h>
@@ -51,6 +52,10 @@ const char* const ReadOnly = "只读文件, 未修改";
 const char* const SaveFailed = "保存失败, 批处理被停止";
 const char* const RegexGaveUp = "正则表达式超出匹配限制, 未修改";
 const char* const UndoFull = "撤销记录已满, 未修改";
+const char* const ChangedMeanwhile = "读取后被其他程序修改, 未修改";
+const char* const Busy = "正被本程序的另一个副本处理, 未修改";
+const char* const LinkOutside = "链接指向所列文件夹之外, 未跟随";
+const char* const NoMemory = "内存不足, 未修改";
 } // namespace LeftBecause
 
 // The note of a file written past the bound of the run's journal.
@@ -74,24 +79,36 @@ void BatchEngine::ProcessFile(const std::string& path) {
     long long replacements = 0;
     const BatchOptions& options = batch_.Options;
 
-    // An interrupted earlier run may have left a file half-written in place under its journal: it is put
-    // back before the file is read, and stray temporary files go, here and where a link leads. A preview
-    // leaves them: it writes nothing.
-    if (!preview_) {
-        CleanFolderOnce(FolderPart(path));
-        if (const std::string target = LinkTargetFolder(path); !target.empty())
-            CleanFolderOnce(target);
-    }
-
+    // The file is reached from the listed folder it was found under, and held (locked) from its read to
+    // its rewrite.
+    OpenedFile file;
     std::string buffer;
-    FileIdentity readAs;
-    if (ReadWholeFileAsIs(path, buffer, LargestReadableFile(), readAs) != ReadResult::Ok) {
+    switch (OpenFileBeneath(ListedFolderOf(path), path, listedFolders_, file)) {
+    case OpenOutcome::Opened:
+        break;
+    // A preview leaves nothing and so notes no file it could not look at.
+    case OpenOutcome::LinkLeadsOutside:
+        if (!preview_)
+            LeaveFile(path, 0, LeftBecause::LinkOutside);
+        return;
+    case OpenOutcome::Busy:
+        if (!preview_)
+            LeaveFile(path, 0, LeftBecause::Busy);
+        return;
+    case OpenOutcome::Failed:
+        if (!preview_ && FileExists(path))
+            LeaveFile(path, 0, LeftBecause::Unreadable);
+        return;
+    }
+    if (ReadOpenedFile(file, buffer, LargestReadableFile()) != ReadResult::Ok) {
         // One that has gone since it was listed is no concern; one that is there but cannot be read
         // may have needed a change.
         if (!preview_ && FileExists(path))
-            LeaveFile(path, 0, 0, LeftBecause::Unreadable);
+            LeaveFile(path, 0, LeftBecause::Unreadable);
         return;
     }
+    // What the preview showed is what it read; an apply writes only a file that is still just that.
+    const FileIdentity readAs = IdentityOf(file.AtRead);
     if (applying_ && readAs != applying_->ReadAs) {
         LeaveChangedFile(path, applying_->Events);
         return;
@@ -146,12 +163,13 @@ void BatchEngine::ProcessFile(const std::string& path) {
                 leftBecause = LeftBecause::RegexGaveUp;
             }
         } catch (const std::bad_alloc&) {
-            // No room for the new contents: the file is left as it is, like one too large to read.
+            // No room for the new contents: the file is left as it is, and says why.
             changed = false;
+            leftBecause = LeftBecause::NoMemory;
         }
-        proceed = changed && !state_.StopRequested;
-        if (changed && state_.StopRequested)
+        if (changed && state_.StopRequested && !leftBecause)
             leftBecause = LeftBecause::Stopped;
+        proceed = changed && !leftBecause;
     }
 
     if (preview_) {
@@ -168,10 +186,11 @@ void BatchEngine::ProcessFile(const std::string& path) {
             leftBecause = LeftBecause::BackupFailed;
     }
 
-    std::optional<FileAttributes> attributes;
+    // The attributes of the file that was read, never of whatever the path leads to now.
+    FileAttributes attributes;
     if (proceed) {
-        attributes = GetFileAttributes(path);
-        if (attributes && attributes->ReadOnly) {
+        attributes = AttributesOf(file);
+        if (attributes.ReadOnly) {
             switch (options.ReadOnlyFiles) {
             case static_cast<int>(ReadOnlyFilesMode::Skip):
                 proceed = false;
@@ -211,22 +230,20 @@ void BatchEngine::ProcessFile(const std::string& path) {
         // The new contents replace the file by the safe protocol, so a failed write leaves it as it
         // was; the read-only attribute needs no lifting, the new file simply gets the old attributes.
         RewriteOptions rewrite;
-        if (attributes) {
-            rewrite.Attributes = *attributes;
-            if (options.SetArchiveAttribute)
-                rewrite.Attributes->Archive = true;
-        }
+        rewrite.Attributes = attributes;
+        if (options.SetArchiveAttribute)
+            rewrite.Attributes->Archive = true;
         if (options.PreserveDateTime)
             rewrite.ModificationTime = KeptModificationTime(path);
+        // The journal keeps the old contents at the moments the rewrite tells it of.
         rewrite.Watcher = journal;
-        if (applying_)
-            rewrite.Watcher = &guards_.emplace_back(readAs, journal, path);
-        if (!WriteNewContents(path, std::move(buffer), rewrite, leftBecause))
-            return;
+        WriteNewContents(path, std::move(file), std::move(buffer), rewrite,
+                         {path, occurrences, replacements, writtenNote ? Text(writtenNote) : std::string()});
+        return;
     }
 
     if (leftBecause)
-        LeaveFile(path, occurrences, replacements, leftBecause);
+        LeaveFile(path, occurrences, leftBecause);
     else if (occurrences > 0)
         AppendStatisticsRow(statistics_,
                             {path, occurrences, replacements, writtenNote ? Text(writtenNote) : std::string()});
@@ -277,41 +294,82 @@ BatchEngine::PairsOutcome BatchEngine::ApplyPairs(std::string& buffer, const std
     return outcome;
 }
 
-void BatchEngine::LeaveFile(const std::string& path, long long occurrences, long long replacements,
-                            const char* because) {
+void BatchEngine::LeaveFile(const std::string& path, long long occurrences, const char* because) {
+    // Only what was written counts as replaced.
     const std::string note = Text(because);
     ++state_.FilesLeft;
-    AppendStatisticsRow(statistics_, {path, occurrences, replacements, note});
-    // A failed save has said so in its own message already.
-    if (because != LeftBecause::SaveFailed)
+    AppendStatisticsRow(statistics_, {path, occurrences, 0, note});
+    // A failed save or a file changed meanwhile has said so in its own message already.
+    if (because != LeftBecause::SaveFailed && because != LeftBecause::ChangedMeanwhile)
         services_.Report(path, note);
 }
 
-bool BatchEngine::WriteNewContents(const std::string& path, std::string contents,
-                                   const RewriteOptions& options, const char*& leftBecause) {
+void BatchEngine::MarkLeft(int statisticsRow, const char* because) {
+    if (statisticsRow < 1 || statisticsRow >= statistics_.RowCount())
+        return;
+    statistics_.SetCell(statisticsRow, StatisticsColumn::Replacements, "0");
+    statistics_.SetCell(statisticsRow, StatisticsColumn::Note, Text(because));
+    ++state_.FilesLeft;
+}
+
+std::string BatchEngine::ListedFolderOf(const std::string& path) const {
+    std::string best;
+    for (const std::string& folder : listedFolders_)
+        if (folder.size() > best.size() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0)
+            best = folder;
+    return best.empty() ? FolderPart(path) : best;
+}
+
+void BatchEngine::ReportChangedFiles() {
+    if (!commits_)
+        return;
+    for (const CommitQueue::Failure& changed : commits_->TakeChangedFiles()) {
+        MarkLeft(changed.StatisticsRows, LeftBecause::ChangedMeanwhile);
+        NoteChangedSincePreview(changed.Path);
+        services_.ShowInfoAbout(changed.Path, ChangedMeanwhileMessage(changed.Path));
+    }
+}
+
+void BatchEngine::WriteNewContents(const std::string& path, OpenedFile file, std::string contents,
+                                   const RewriteOptions& options, const StatisticsRow& row) {
     if (commits_ && commits_->Accepts(contents.size())) {
         // The file's row follows at once; a failure found later keeps it and drops the rows after it.
         const int rowsWithThisFile = GridEntryCount(statistics_) + 1;
-        if (auto failure = commits_->Submit(path, std::move(contents), options, rowsWithThisFile)) {
+        auto failure = commits_->Submit(path, std::move(file), std::move(contents), options, rowsWithThisFile);
+        ReportChangedFiles();
+        // After a failed earlier write this file counts among those never reached.
+        if (failure) {
             ReportFailedWrite(failure->Path, failure->StatisticsRows);
-            return false;
+            return;
         }
-        return true;
+        AppendStatisticsRow(statistics_, row);
+        return;
     }
     if (!SettleWrites())
-        return false;
-    if (!RewriteFileSafely(path, contents, options)) {
+        return;
+    switch (RewriteOpenedFile(file, contents, options)) {
+    case RewriteOutcome::Done:
+        AppendStatisticsRow(statistics_, row);
+        break;
+    case RewriteOutcome::ChangedMeanwhile:
+        LeaveFile(path, row.Events, LeftBecause::ChangedMeanwhile);
+        NoteChangedSincePreview(path);
+        services_.ShowInfoAbout(path, ChangedMeanwhileMessage(path));
+        break;
+    case RewriteOutcome::Failed:
         services_.ShowInfoAbout(path, SaveFailureMessage(path));
         state_.StopRequested = true;
-        leftBecause = LeftBecause::SaveFailed;
+        LeaveFile(path, row.Events, LeftBecause::SaveFailed);
+        break;
     }
-    return true;
 }
 
 bool BatchEngine::SettleWrites() {
     if (!commits_)
         return true;
-    if (auto failure = commits_->Drain()) {
+    auto failure = commits_->Drain();
+    ReportChangedFiles();
+    if (failure) {
         ReportFailedWrite(failure->Path, failure->StatisticsRows);
         return false;
     }
@@ -325,20 +383,8 @@ void BatchEngine::ReportFailedWrite(const std::string& path, int statisticsRows)
     else if (statisticsRows < GridEntryCount(statistics_))
         statistics_.SetRowCount(statisticsRows + 1);
     // The failed file's row is the last one kept; it was counted as written.
-    if (statisticsRows > 0 && statistics_.Cell(statisticsRows, StatisticsColumn::FileName) == path) {
-        statistics_.SetCell(statisticsRows, StatisticsColumn::Note, Text(LeftBecause::SaveFailed));
-        ++state_.FilesLeft;
-    }
-    // A file of an applied preview that someone changed at the last moment was not written over.
-    for (const ApplyGuard& guard : guards_)
-        if (guard.Refused() && guard.Path() == path) {
-            if (statisticsRows > 0 && statistics_.Cell(statisticsRows, StatisticsColumn::FileName) == path)
-                statistics_.SetCell(statisticsRows, StatisticsColumn::Note, Text("预览后已被修改"));
-            changedSincePreview_.push_back(path);
-            services_.ShowInfoAbout(path, ChangedSincePreviewText({path}) + Text("\n\n批处理被停止."));
-            state_.StopRequested = true;
-            return;
-        }
+    if (statisticsRows > 0 && statistics_.Cell(statisticsRows, StatisticsColumn::FileName) == path)
+        MarkLeft(statisticsRows, LeftBecause::SaveFailed);
     services_.ShowInfoAbout(path, SaveFailureMessage(path));
     state_.StopRequested = true;
 }

@@ -55,9 +55,14 @@ TAboutBox::TAboutBox(QWidget* owner, const std::string& programFile)
     Panel1->setGeometry(0, 0, 494, 225);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setAutoFillBackground(true);
+    // White as designed, in every theme: so the texts and the close button on it are dark in every
+    // theme too, not the light ones of a dark palette.
     QPalette white = Panel1->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
+    for (QPalette::ColorRole background : {QPalette::Window, QPalette::Button, QPalette::Base})
+        white.setColor(background, Qt::white);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        for (QPalette::ColorRole text : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            white.setColor(group, text, Qt::black);
     Panel1->setPalette(white);
 
     SeaViewImg = new SeaView(Panel1);

@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <filesystem>
+
 namespace {
 
 constexpr std::size_t ShortText = 255;
@@ -43,6 +45,15 @@ std::string FindHelpFile(const std::string& programFolder, const std::string& ba
     const std::string inHelpFolder = Short(programFolder) + "Help/" + fileName;
     if (HelpFileExists(inHelpFolder))
         return inHelpFolder;
+    // An installed program keeps its data apart from bin/; the folder is found from the program's own
+    // place, so that a prefix moved elsewhere still finds it. "/" and "." are never part of a multi-byte
+    // character of the code page, so the path is cleaned as bytes.
+    const std::string inDataFolder =
+        std::filesystem::path(Short(programFolder) + SORVANE_DATA_FROM_PROGRAM + fileName)
+            .lexically_normal()
+            .string();
+    if (HelpFileExists(inDataFolder))
+        return inDataFolder;
     return {};
 }
 

@@ -5,8 +5,8 @@
 
 class QWidget;
 
-// The help file: the program's base name with ".chm", beside the program or else in its "Help/"
-// folder. Texts in the code page; the folder ends in the separator.
+// The help file: the program's base name with ".chm", beside the program, else in its "Help/" folder,
+// else in the installed data folder (share/sorvane/ of the program's prefix). Texts in the code page; the folder ends in the separator.
 std::string FindHelpFile(const std::string& programFolder, const std::string& baseName);
 
 // "文件 "<base>.chm" 没有找到. ", with the space after the full stop.

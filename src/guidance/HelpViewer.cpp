@@ -4,6 +4,7 @@
 #include "HelpContents.h"
 #include "HelpPageText.h"
 #include "HelpViewerArgument.h"
+#include "ReadableStyleSheet.h"
 
 #include <QAction>
 #include <QScrollBar>
@@ -60,7 +61,9 @@ QVariant HelpPageBrowser::loadResource(int type, const QUrl& name) {
     const std::optional<QByteArray> contents = helpFile_.Read(name.path());
     if (!contents)
         return {};
-    if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource)
+    if (type == QTextDocument::StyleSheetResource)
+        return ReadableStyleSheet(DecodeHelpPage(*contents), palette());
+    if (type == QTextDocument::HtmlResource)
         return DecodeHelpPage(*contents);
     return *contents;
 }

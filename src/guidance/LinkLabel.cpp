@@ -1,7 +1,9 @@
 #include "LinkLabel.h"
 
 #include "DesignFont.h"
+#include "ReadableColour.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPalette>
 
@@ -9,14 +11,25 @@ LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent
     QFont font = DesignFont(12, true);
     font.setUnderline(true);
     setFont(font);
-    // Only the enabled states turn blue, so that a disabled link keeps the greyed text of the style.
-    QPalette linkPalette = palette();
-    linkPalette.setColor(QPalette::Active, QPalette::WindowText, Qt::blue);
-    linkPalette.setColor(QPalette::Inactive, QPalette::WindowText, Qt::blue);
-    setPalette(linkPalette);
     setCursor(Qt::PointingHandCursor);
     // A press on a link, even a greyed one, never reaches the window behind it, so no drag starts.
     setAttribute(Qt::WA_NoMousePropagation);
+}
+
+void LinkLabel::showEvent(QShowEvent* event) {
+    // Blue as designed while it is readable on what the link lies on, else the palette's link colour
+    // or, failing that, its text colour. Only the enabled states change, so that a disabled link keeps
+    // the greyed text of the style.
+    const QPalette& around = parentWidget() ? parentWidget()->palette() : QApplication::palette();
+    const QColor colour = ReadableOn(BackgroundBehind(*this), {QColor(Qt::blue), around.color(QPalette::Link),
+                                                               around.color(QPalette::WindowText)});
+    if (palette().color(QPalette::Active, QPalette::WindowText) != colour) {
+        QPalette linkPalette = palette();
+        linkPalette.setColor(QPalette::Active, QPalette::WindowText, colour);
+        linkPalette.setColor(QPalette::Inactive, QPalette::WindowText, colour);
+        setPalette(linkPalette);
+    }
+    QLabel::showEvent(event);
 }
 
 void LinkLabel::mousePressEvent(QMouseEvent* event) {

@@ -1,5 +1,6 @@
 #include "StickyValueName.h"
 
+#include "common/AsciiCase.h"
 #include "common/TextProcedures.h"
 #include "platform/PreferencesStore.h"
 
@@ -15,8 +16,7 @@ std::string MessageKey(std::string_view message) {
     if (key.size() > MessageKeyBytes)
         key.resize(MessageKeyBytes);
     for (char& c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        c = AsciiLower(c);
     return key;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileSystem.h"
+#include "FileAttributes.h"
 
 #include <sys/types.h>
 

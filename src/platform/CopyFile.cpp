@@ -32,10 +32,11 @@ bool CopyFileNoOverwrite(const std::string& from, const std::string& to, bool ma
         return false;
 
     const std::string name(LastPathPart(target));
-    UniqueFd folder(::open(FolderOfPath(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const std::string folderPath = FolderOfPath(target);
+    UniqueFd folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.Valid() || name.empty() || name == "." || name == "..")
         return false;
-    auto copy = CreateTemporaryFile(folder.Get(), name, 0600);
+    auto copy = CreateTemporaryFile(folder.Get(), folderPath, name, 0600);
     if (!copy)
         return false;
     const int fd = copy->Fd.Get();
@@ -54,11 +55,10 @@ bool CopyFileNoOverwrite(const std::string& from, const std::string& to, bool ma
     ok = copy->Fd.Close() && ok;
     ok = ok && RenameWithoutReplacing(folder.Get(), copy->Name, name);
     if (!ok) {
-        const int error = errno;
-        ::unlinkat(folder.Get(), copy->Name.c_str(), 0);
-        errno = error;
+        RemoveTemporaryFile(folder.Get(), *copy);
         return false;
     }
+    TemporaryFileRenamed(*copy);
     // A folder that cannot be flushed is a failing disk: the copy is not trusted to be there.
     if (!FlushToDisk(folder.Get())) {
         const int error = errno;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "FileSystem.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,9 +22,3 @@ FileIdentity IdentityOf(const struct stat& status);
 
 // The identity of the regular file a path leads to now (links followed); nothing when there is none.
 std::optional<FileIdentity> CurrentIdentity(const std::string& path);
-
-// Reads a file as ReadWholeFile does and gives the identity of what was read, taken from the open
-// descriptor before and after the read (a file that changed meanwhile fails). Where the system allows it
-// (the file's owner, or root), reading leaves the access time as it was, so that looking changes nothing.
-ReadResult ReadWholeFileAsIs(const std::string& path, std::string& contents, std::uint64_t maxBytes,
-                             FileIdentity& identity);

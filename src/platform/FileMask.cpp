@@ -1,4 +1,6 @@
-#include "FileSystem.h"
+#include "FileMask.h"
+
+#include "common/AsciiCase.h"
 
 #include "common/CodePageCharacter.h"
 
@@ -9,7 +11,7 @@ size_t CharacterLength(std::string_view text, size_t at) {
 }
 
 char FoldAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return AsciiLower(c);
 }
 
 // Letter case is folded for single-byte ASCII letters only: a trail byte that looks like a letter is

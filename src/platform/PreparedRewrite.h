@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileSystem.h"
+#include "OpenedFile.h"
 
 #include <memory>
 #include <optional>
@@ -22,12 +23,14 @@ enum class PrepareOutcome {
     WriteInPlace,
 };
 
-PrepareOutcome PrepareRewrite(const std::string& path, std::string_view contents, const RewriteOptions& options,
+// The opened file must outlive the prepared rewrite.
+PrepareOutcome PrepareRewrite(const OpenedFile& file, std::string_view contents, const RewriteOptions& options,
                               PreparedRewrite& prepared);
 
-// False when the rename or the folder flush failed; the old file is then as it was (but for a failed
-// folder flush after the rename, which means a failing disk).
-bool FinishRewrite(PreparedRewrite& prepared);
+// Failed when the rename or the folder flush failed, ChangedMeanwhile when the file is no longer as it
+// was read; the old file is then as it is (but for a failed folder flush after the rename, which means a
+// failing disk).
+RewriteOutcome FinishRewrite(PreparedRewrite& prepared);
 
 // The flush a folder is owed after files were renamed into it. One flush may serve several files of the
 // folder: until it is done, a crash can only bring back old contents, never lose a file.
@@ -42,7 +45,7 @@ public:
     bool Flush();
 
 private:
-    friend bool FinishRewriteOwingFlush(PreparedRewrite&, std::optional<FolderFlush>&);
+    friend RewriteOutcome FinishRewriteOwingFlush(PreparedRewrite&, std::optional<FolderFlush>&);
     FolderFlush(std::string folder, int fd);
 
     std::string folder_;
@@ -51,7 +54,7 @@ private:
 
 // Renames the prepared file into place and leaves the folder's flush to the caller: `owed` receives it
 // unless it already holds that folder's.
-bool FinishRewriteOwingFlush(PreparedRewrite& prepared, std::optional<FolderFlush>& owed);
+RewriteOutcome FinishRewriteOwingFlush(PreparedRewrite& prepared, std::optional<FolderFlush>& owed);
 
 class PreparedRewrite {
 public:
@@ -66,9 +69,8 @@ public:
     struct State;
 
 private:
-    friend PrepareOutcome PrepareRewrite(const std::string&, std::string_view, const RewriteOptions&,
-                                         PreparedRewrite&);
-    friend bool FinishRewrite(PreparedRewrite&);
-    friend bool FinishRewriteOwingFlush(PreparedRewrite&, std::optional<FolderFlush>&);
+    friend PrepareOutcome PrepareRewrite(const OpenedFile&, std::string_view, const RewriteOptions&, PreparedRewrite&);
+    friend RewriteOutcome FinishRewrite(PreparedRewrite&);
+    friend RewriteOutcome FinishRewriteOwingFlush(PreparedRewrite&, std::optional<FolderFlush>&);
     std::unique_ptr<State> state_;
 };

@@ -2,17 +2,16 @@
 
 #include "NativePath.h"
 #include "OpenRegularFile.h"
+#include "OpenedFile.h"
 
 #include <cerrno>
 #include <new>
 #include <stdexcept>
 #include <unistd.h>
 
-ReadResult ReadWholeFile(const std::string& path, std::string& contents, std::uint64_t maxBytes) {
-    struct stat status {};
-    UniqueFd fd = OpenRegularFileForReading(NativePath(path), status);
-    if (!fd.Valid())
-        return ReadResult::Failed;
+namespace {
+
+ReadResult ReadDescriptor(int fd, const struct stat& status, std::string& contents, std::uint64_t maxBytes) {
     const auto size = static_cast<std::uint64_t>(status.st_size);
     if (size > maxBytes || size > contents.max_size())
         return ReadResult::TooLarge;
@@ -20,7 +19,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string& contents, std::ui
         std::string buffer(static_cast<size_t>(size), '\0');
         size_t got = 0;
         while (got < buffer.size()) {
-            const ssize_t read = ::read(fd.Get(), buffer.data() + got, buffer.size() - got);
+            const ssize_t read = ::pread(fd, buffer.data() + got, buffer.size() - got, static_cast<off_t>(got));
             if (read < 0) {
                 if (errno == EINTR)
                     continue;
@@ -35,7 +34,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string& contents, std::ui
         // read would cut off the rest, so it is left alone.
         char extra;
         ssize_t more;
-        while ((more = ::read(fd.Get(), &extra, 1)) < 0 && errno == EINTR) {
+        while ((more = ::pread(fd, &extra, 1, static_cast<off_t>(got))) < 0 && errno == EINTR) {
         }
         if (more != 0)
             return ReadResult::Failed;
@@ -46,4 +45,34 @@ ReadResult ReadWholeFile(const std::string& path, std::string& contents, std::ui
     } catch (const std::length_error&) {
         return ReadResult::TooLarge;
     }
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+} // namespace
+
+ReadResult ReadWholeFile(const std::string& path, std::string& contents, std::uint64_t maxBytes) {
+    struct stat status {};
+    UniqueFd fd = OpenRegularFileForReading(NativePath(path), status);
+    if (!fd.Valid())
+        return ReadResult::Failed;
+    return ReadDescriptor(fd.Get(), status, contents, maxBytes);
+}
+
+ReadResult ReadOpenedFile(OpenedFile& file, std::string& contents, std::uint64_t maxBytes) {
+    struct stat before {};
+    if (::fstat(file.File.Get(), &before) != 0)
+        return ReadResult::Failed;
+    const ReadResult result = ReadDescriptor(file.File.Get(), before, contents, maxBytes);
+    if (result != ReadResult::Ok)
+        return result;
+    // What the read saw is what the file was only when nothing changed it during the read.
+    struct stat after {};
+    if (::fstat(file.File.Get(), &after) != 0 || after.st_size != before.st_size ||
+        !SameTime(after.st_mtim, before.st_mtim) || !SameTime(after.st_ctim, before.st_ctim))
+        return ReadResult::Failed;
+    file.AtRead = after;
+    return ReadResult::Ok;
 }

@@ -3,18 +3,17 @@
 #include "CarryOverMetadata.h"
 #include "ExtendedAttributes.h"
 #include "FileDescriptor.h"
-#include "InPlaceRewrite.h"
+#include "InterruptedRewrites.h"
 #include "KnownFolders.h"
 #include "NativePath.h"
+#include "RewriteTarget.h"
 #include "Sha256.h"
-#include "TemporaryFiles.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
-#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -424,32 +423,46 @@ bool HoldsHash(int folderFd, const std::string& name, const struct stat& now, st
     return HashOf(contents) == hash;
 }
 
-// New contents for a file that has only one name: beside it, with its metadata, flushed, renamed over it.
-bool ReplaceWithCopy(int folderFd, const Entry& entry, const struct stat& now, const std::string& contents) {
-    const auto attributes = ReadExtendedAttributes(entry.Folder + "/" + entry.Name);
+// The file as the undo found it (`now`), planned for a rewrite by the run's own protocol; the folder
+// stays the caller's.
+std::optional<RewritePlan> PlanPutBack(int folderFd, const Entry& entry, const struct stat& now) {
+    RewritePlan plan;
+    plan.OwnFile = UniqueFd(
+        ::openat(folderFd, entry.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    if (!plan.OwnFile.Valid() || ::fstat(plan.OwnFile.Get(), &opened) != 0 || !SameFileUnchanged(opened, now))
+        return std::nullopt;
+    auto attributes = ReadExtendedAttributes(plan.OwnFile.Get());
     if (!attributes)
+        return std::nullopt;
+    plan.Attributes = std::move(*attributes);
+    RewriteTarget& target = plan.Target;
+    target.FolderFd = folderFd;
+    target.Folder = entry.Folder;
+    target.Name = entry.Name;
+    target.Status = now;
+    target.Exists = true;
+    target.FileFd = plan.OwnFile.Get();
+    return plan;
+}
+
+// The old contents put back by the safe protocol: by a rename beside a file with one name, in place (under
+// the protocol's journal) into one with several, so that every name keeps showing the same file. The
+// times follow in PutBackMetadata, which a resumed undo repeats when a kill came between.
+bool PutBackContents(int folderFd, const Entry& entry, const struct stat& now, const std::string& contents) {
+    auto plan = PlanPutBack(folderFd, entry, now);
+    if (!plan)
         return false;
-    auto temporary = CreateTemporaryFile(folderFd, entry.Name, 0600);
-    if (!temporary)
-        return false;
-    CarryOver carry;
-    carry.Original = &now;
-    carry.Attributes = &*attributes;
-    carry.Mode = static_cast<mode_t>(entry.Mode);
-    carry.Archive = entry.Archive;
-    const struct timespec times[2] = {Timespec(entry.Accessed), Timespec(entry.Modified)};
-    struct stat still {};
-    bool ok = WriteAll(temporary->Fd.Get(), contents) && CarryOverMetadata(temporary->Fd.Get(), carry) &&
-              ::futimens(temporary->Fd.Get(), times) == 0 && FlushToDisk(temporary->Fd.Get()) &&
-              temporary->Fd.Close() &&
-              ::fstatat(folderFd, entry.Name.c_str(), &still, AT_SYMLINK_NOFOLLOW) == 0 &&
-              SameState(still, now) &&
-              ::renameat(folderFd, temporary->Name.c_str(), folderFd, entry.Name.c_str()) == 0;
-    if (!ok) {
-        ::unlinkat(folderFd, temporary->Name.c_str(), 0);
-        return false;
-    }
-    return FlushToDisk(folderFd);
+    FileAttributes mode;
+    mode.Mode = static_cast<unsigned>(entry.Mode);
+    mode.ReadOnly = (entry.Mode & S_IWUSR) == 0;
+    mode.Archive = entry.Archive;
+    RewriteOptions options;
+    options.Attributes = mode;
+    if (now.st_nlink > 1)
+        return RewriteInPlaceWithJournal(*plan, contents, options);
+    auto temporary = PrepareByRename(*plan, contents, options);
+    return temporary && FinishByRename(plan->Target, *temporary, true);
 }
 
 Settled PutBack(int journalFolderFd, const Entry& entry) {
@@ -494,27 +507,9 @@ Settled PutBack(int journalFolderFd, const Entry& entry) {
     UniqueFd copy = OpenForReading(journalFolderFd, entry.Kept);
     if (!copy.Valid() || !ReadAll(copy.Get(), old) || HashOf(old) != entry.OldHash)
         return Settled::Failed;
-    if (now.st_nlink > 1) {
-        // Written in place by the run, so put back in place: every name keeps showing the same file.
-        const auto attributes = ReadExtendedAttributes(entry.Folder + "/" + entry.Name);
-        if (!attributes)
-            return Settled::Failed;
-        InPlaceTarget target;
-        target.FolderFd = folderFd;
-        target.Name = entry.Name;
-        target.Original = &now;
-        target.Attributes = &*attributes;
-        RewriteOptions options;
-        FileAttributes mode;
-        mode.Mode = static_cast<unsigned>(entry.Mode);
-        mode.ReadOnly = (entry.Mode & S_IWUSR) == 0;
-        mode.Archive = entry.Archive;
-        options.Attributes = mode;
-        if (!RewriteInPlaceWithJournal(target, old, options))
-            return Settled::Failed;
-        return PutBackMetadata(folderFd, entry) ? Settled::Restored : Settled::Failed;
-    }
-    return ReplaceWithCopy(folderFd, entry, now, old) ? Settled::Restored : Settled::Failed;
+    if (!PutBackContents(folderFd, entry, now, old))
+        return Settled::Failed;
+    return PutBackMetadata(folderFd, entry) ? Settled::Restored : Settled::Failed;
 }
 
 } // namespace
@@ -545,11 +540,9 @@ UndoOutcome UndoLastRun(const std::string& folder) {
     if (entries.empty())
         return outcome;
 
-    // A write in place of the undo or of the run, cut short, is mended before anything is looked at.
-    std::set<std::string> folders;
-    for (const Entry& entry : entries)
-        if (folders.insert(entry.Folder).second)
-            RemoveStaleTemporaryFiles(NameFromDisk(entry.Folder + "/"));
+    // A rewrite of the undo or of the run, cut short, is mended (as the record proves what is ours)
+    // before anything is looked at.
+    CleanUpInterruptedRewrites();
 
     outcome.Result = UndoOutcome::Kind::Undone;
     for (const Entry& entry : entries) {

@@ -1,24 +1,19 @@
 #include "TemporaryFiles.h"
 
+#include "RewriteRecord.h"
+
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/random.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr std::string_view kTemporaryMark = ".sorvane-";
-constexpr std::string_view kJournalMark = ".sorvane-journal-";
 constexpr size_t kRandomLength = 6;
 constexpr size_t kLongestName = NAME_MAX;
-
-bool IsAlphanumeric(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 std::string RandomSuffix() {
     static constexpr char kLetters[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -37,37 +32,104 @@ std::string RandomSuffix() {
     return suffix;
 }
 
-} // namespace
-
-std::optional<TemporaryFile> CreateTemporaryFile(int folderFd, std::string_view forName, mode_t mode) {
+std::string TemporaryName(std::string_view forName) {
     // A long name is shortened: the leftover only has to be recognisable, not to name its file.
     const size_t room = kLongestName - 1 - kTemporaryMark.size() - kRandomLength;
-    const std::string_view base = forName.substr(0, room);
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    return "." + std::string(forName.substr(0, room)) + std::string(kTemporaryMark) + RandomSuffix();
+}
+
+// Gives an unnamed file a name: directly where the system lets us, through /proc otherwise.
+bool LinkUnnamed(int fd, int folderFd, const std::string& name) {
+    if (::linkat(fd, "", folderFd, name.c_str(), AT_EMPTY_PATH) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+} // namespace
+
+std::optional<TemporaryFile> CreateTemporaryFile(int folderFd, const std::string& folderPath,
+                                                 std::string_view forName, mode_t mode) {
+    struct stat folder {};
+    if (::fstat(folderFd, &folder) != 0)
+        return std::nullopt;
+    RecordedPlace place{folderPath, folder.st_dev, folder.st_ino, {}};
+
+    // Made unnamed, so that its device and inode are in the record before any name leads to it.
+    UniqueFd unnamed(::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+    if (unnamed.Valid()) {
         TemporaryFile file;
-        file.Name = "." + std::string(base) + std::string(kTemporaryMark) + RandomSuffix();
-        file.Fd = UniqueFd(::openat(folderFd, file.Name.c_str(),
-                                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-        if (file.Fd.Valid()) {
-            ::flock(file.Fd.Get(), LOCK_EX | LOCK_NB);
-            return file;
-        }
-        if (errno != EEXIST)
+        if (::fstat(unnamed.Get(), &file.Status) != 0)
             return std::nullopt;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            place.Name = TemporaryName(forName);
+            const std::uint64_t entry = RecordTemporaryFile(place, unnamed.Get(), file.Status);
+            if (entry == 0)
+                return std::nullopt;
+            if (LinkUnnamed(unnamed.Get(), folderFd, place.Name)) {
+                file.Fd = std::move(unnamed);
+                file.Name = place.Name;
+                file.Entry = entry;
+                return file;
+            }
+            const int error = errno;
+            ForgetRecordEntry(entry);
+            if (error != EEXIST) {
+                errno = error;
+                return std::nullopt;
+            }
+        }
+        return std::nullopt;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+        return std::nullopt;
+
+    // A file system without unnamed files: the name goes into the record first, the file after it is made.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        place.Name = TemporaryName(forName);
+        const std::uint64_t nameEntry = RecordTemporaryName(place);
+        if (nameEntry == 0)
+            return std::nullopt;
+        TemporaryFile file;
+        file.Name = place.Name;
+        file.Fd = UniqueFd(
+            ::openat(folderFd, file.Name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (!file.Fd.Valid()) {
+            const int error = errno;
+            ForgetRecordEntry(nameEntry);
+            if (error != EEXIST) {
+                errno = error;
+                return std::nullopt;
+            }
+            continue;
+        }
+        if (::fstat(file.Fd.Get(), &file.Status) != 0 ||
+            (file.Entry = RecordTemporaryFile(place, file.Fd.Get(), file.Status)) == 0) {
+            const int error = errno;
+            ::unlinkat(folderFd, file.Name.c_str(), 0);
+            ForgetRecordEntry(nameEntry);
+            errno = error;
+            return std::nullopt;
+        }
+        ForgetRecordEntry(nameEntry);
+        return file;
     }
     return std::nullopt;
 }
 
-bool IsTemporaryFileName(std::string_view name) {
-    const size_t tail = kTemporaryMark.size() + kRandomLength;
-    if (name.size() < 1 + tail || name.front() != '.')
-        return false;
-    if (name.substr(name.size() - tail, kTemporaryMark.size()) != kTemporaryMark)
-        return false;
-    for (char c : name.substr(name.size() - kRandomLength))
-        if (!IsAlphanumeric(c))
-            return false;
-    return true;
+void RemoveTemporaryFile(int folderFd, TemporaryFile& file) {
+    const int error = errno;
+    ::unlinkat(folderFd, file.Name.c_str(), 0);
+    ForgetRecordEntry(file.Entry);
+    file.Entry = 0;
+    errno = error;
+}
+
+void TemporaryFileRenamed(TemporaryFile& file) {
+    ForgetRecordEntry(file.Entry);
+    file.Entry = 0;
 }
 
 bool RenameWithoutReplacing(int folderFd, const std::string& from, const std::string& to) {
@@ -80,39 +142,4 @@ bool RenameWithoutReplacing(int folderFd, const std::string& from, const std::st
         return false;
     ::unlinkat(folderFd, from.c_str(), 0);
     return true;
-}
-
-std::string JournalName(const JournalFor& file) {
-    char numbers[40];
-    auto [end, error] = std::to_chars(numbers, numbers + sizeof numbers, static_cast<unsigned long long>(file.Inode), 16);
-    *end++ = '-';
-    end = std::to_chars(end, numbers + sizeof numbers, static_cast<unsigned>(file.Mode & 07777), 8).ptr;
-    std::string name = "." + file.Name + std::string(kJournalMark) + std::string(numbers, end);
-    if (file.Name.empty() || name.size() > kLongestName)
-        return {};
-    return name;
-}
-
-std::optional<JournalFor> ParseJournalName(std::string_view name) {
-    const size_t mark = name.rfind(kJournalMark);
-    if (name.empty() || name.front() != '.' || mark == std::string_view::npos || mark < 2)
-        return std::nullopt;
-    const std::string_view numbers = name.substr(mark + kJournalMark.size());
-    const size_t dash = numbers.find('-');
-    if (dash == std::string_view::npos)
-        return std::nullopt;
-    const std::string_view inode = numbers.substr(0, dash);
-    const std::string_view mode = numbers.substr(dash + 1);
-    unsigned long long inodeValue = 0;
-    unsigned modeValue = 0;
-    const auto inodeEnd = std::from_chars(inode.data(), inode.data() + inode.size(), inodeValue, 16);
-    const auto modeEnd = std::from_chars(mode.data(), mode.data() + mode.size(), modeValue, 8);
-    if (inode.empty() || mode.empty() || inodeEnd.ec != std::errc() || inodeEnd.ptr != inode.data() + inode.size() ||
-        modeEnd.ec != std::errc() || modeEnd.ptr != mode.data() + mode.size() || modeValue > 07777)
-        return std::nullopt;
-    JournalFor file;
-    file.Name = std::string(name.substr(1, mark - 1));
-    file.Inode = static_cast<ino_t>(inodeValue);
-    file.Mode = static_cast<mode_t>(modeValue);
-    return file;
 }

@@ -2,36 +2,34 @@
 
 #include "FileDescriptor.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 
-// The files a rewrite leaves beside the file it works on, with names that mark them as its own:
-// ".<name>.sorvane-XXXXXX" for new contents or copies not yet complete (always safe to remove), and
-// ".<name>.sorvane-journal-<inode>-<mode>" for the complete copy of old contents that a write in place
-// keeps until it is done (restored over the file when the write was interrupted). Names on disk.
+// The files a rewrite or a copy makes beside the file it works on, ".<name>.sorvane-XXXXXX" (a long name
+// shortened): new contents not yet in place, a copy not yet complete, the old and new contents that guard
+// a write in place. The name only helps a user who sees one; what makes it ours is its entry in the
+// record (RewriteRecord.h), made before the file has a name. Names on disk.
 
 struct TemporaryFile {
     UniqueFd Fd;
     std::string Name;
+    struct stat Status {};
+    std::uint64_t Entry = 0; // in the record
 };
 
-// Creates a new, empty file beside `forName` in the folder open as folderFd, exclusively, with the given
-// permission bits (the umask applies). Holds an exclusive lock on it so that a clean-up leaves it alone.
-std::optional<TemporaryFile> CreateTemporaryFile(int folderFd, std::string_view forName, mode_t mode);
+// Creates a new, empty file beside `forName` in the folder open as folderFd (at folderPath, on disk),
+// with the given permission bits (the umask applies), recorded before it is given its name.
+std::optional<TemporaryFile> CreateTemporaryFile(int folderFd, const std::string& folderPath,
+                                                 std::string_view forName, mode_t mode);
 
-bool IsTemporaryFileName(std::string_view name);
+// Removes the temporary file and its entry; errno is kept.
+void RemoveTemporaryFile(int folderFd, TemporaryFile& file);
+// The temporary file was renamed away: its entry has nothing more to do.
+void TemporaryFileRenamed(TemporaryFile& file);
 
 // Gives a finished temporary file its name, failing (EEXIST) when that name is taken meanwhile.
 bool RenameWithoutReplacing(int folderFd, const std::string& from, const std::string& to);
-
-struct JournalFor {
-    std::string Name; // of the file whose old contents the journal holds
-    ino_t Inode = 0;
-    mode_t Mode = 0;  // its permission bits before the write
-};
-
-// Empty when the journal's name would be too long for the file system.
-std::string JournalName(const JournalFor& file);
-std::optional<JournalFor> ParseJournalName(std::string_view name);

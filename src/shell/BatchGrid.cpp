@@ -16,6 +16,8 @@ BatchGrid::BatchGrid(TableViewModel* model, QWidget* parent) : QTableView(parent
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on to the next control; the arrow keys move inside the grid.
+    setTabKeyNavigation(false);
     setShowGrid(true);
     setWordWrap(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -5,6 +5,7 @@
 #include "BatchGrid.h"
 #include "DesignedFont.h"
 #include "DialogLook.h"
+#include "KeyboardRules.h"
 #include "MainCaption.h"
 #include "Pictures.h"
 #include "TableViewModel.h"
@@ -34,7 +35,6 @@ const QSize kWindowSize = ClientSizeOf(664, 481);
 const QSize kPageSize(648, 356);
 constexpr int kToolBarHeight = 32;
 constexpr int kStatusBarHeight = 19;
-const QColor kToolBarColour(239, 239, 239);
 
 constexpr int kButtonAnchors = AnchorEdge::LeftBottom;
 constexpr int kHelpButtonAnchors = AnchorEdge::Right | AnchorEdge::Bottom;
@@ -116,6 +116,7 @@ TSorvaneFrm::TSorvaneFrm(const CommandLine& commandLine, MessageBoxes& boxes, Fi
     QApplication::instance()->installEventFilter(new DialogPlacement(this));
     FormCreate();
     CreateDialogs();
+    ApplyKeyboardRules(*this);
 }
 
 TSorvaneFrm::~TSorvaneFrm() {
@@ -140,10 +141,8 @@ void TSorvaneFrm::BuildToolBar() {
     ToolsPnl = new QWidget(this);
     ToolsPnl->setObjectName(QStringLiteral("ToolsPnl"));
     ToolsPnl->setFixedHeight(kToolBarHeight);
+    // The palette's own window colour, light or dark with the theme.
     ToolsPnl->setAutoFillBackground(true);
-    QPalette palette = ToolsPnl->palette();
-    palette.setColor(QPalette::Window, kToolBarColour);
-    ToolsPnl->setPalette(palette);
 
     struct ToolButton {
         QToolButton** Button;

@@ -5,6 +5,7 @@
 #include "SizeGrip.h"
 #include "WidgetText.h"
 #include "engine/ModalAnswer.h"
+#include "guidance/ReadableColour.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,9 +29,13 @@ QTextEdit* MakeView(QWidget* parent) {
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette palette = view->palette();
+    const QColor base = palette.color(QPalette::Active, QPalette::ToolTipBase);
+    // Black as designed while it is readable on the palette's tip colour, else the palette's tip text.
+    const QColor text = ReadableOn(base, {Qt::black, palette.color(QPalette::Active, QPalette::ToolTipText),
+                                          palette.color(QPalette::Active, QPalette::Text)});
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Base, palette.color(QPalette::Active, QPalette::ToolTipBase));
-        palette.setColor(group, QPalette::Text, Qt::black);
+        palette.setColor(group, QPalette::Base, base);
+        palette.setColor(group, QPalette::Text, text);
     }
     view->setPalette(palette);
     return view;
@@ -52,17 +57,26 @@ QString ShownPiece(std::string_view bytes) {
     return text;
 }
 
-// Writes before + span + after in black, regular, then makes the span bold in the given colour.
+// Writes before + span + after in the view's text colour, regular, then makes the span bold in the
+// designed colour, or a shade of it, that is readable on the view; where none is, the span is marked
+// as the palette marks a selection.
 void ShowWithSpan(QTextEdit* view, const QString& before, const QString& span, const QString& after,
                   const QColor& spanColour) {
     view->clear();
     QTextCursor cursor(view->document());
+    const QPalette& palette = view->palette();
     QTextCharFormat plain;
-    plain.setForeground(Qt::black);
+    plain.setForeground(palette.color(QPalette::Text));
     plain.setFontWeight(QFont::Normal);
     cursor.insertText(before + span + after, plain);
     QTextCharFormat marked = plain;
-    marked.setForeground(spanColour);
+    const QColor shade = SameHueReadableOn(palette.color(QPalette::Base), spanColour);
+    if (shade.isValid()) {
+        marked.setForeground(shade);
+    } else {
+        marked.setBackground(palette.color(QPalette::Highlight));
+        marked.setForeground(palette.color(QPalette::HighlightedText));
+    }
     marked.setFontWeight(QFont::Bold);
     cursor.setPosition(static_cast<int>(before.size()));
     cursor.setPosition(static_cast<int>(before.size() + span.size()), QTextCursor::KeepAnchor);

@@ -2,6 +2,7 @@
 
 #include "ApplicationTitle.h"
 #include "DesignedFont.h"
+#include "DesktopSession.h"
 #include "Main.h"
 #include "QtFileDialogs.h"
 #include "QtMessageBoxes.h"
@@ -96,6 +97,7 @@ int RunSorvane(int argc, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
+    PrepareDesktopSession(application);
     QApplication::setApplicationName(QString::fromStdString(kApplicationTitle));
     QApplication::setFont(DesignedFont());
     // The program ends when the main window closes, whatever other window is still open.

@@ -127,7 +127,8 @@ read_only_file_is_left)
     [ "$(cat "$data/two.txt")" = "old two old" ] || fail "two.txt was changed"
     [ "$(cat "$data/one.txt")" = "new one" ] || fail "one.txt not rewritten"
     expect_error_line "$data/two.txt" "只读"
-    grep -qF "$data/two.txt	2	2	" "$work/out" || fail "no note for two.txt: $(cat "$work/out")"
+    # Only what was written counts as replaced.
+    grep -qF "$data/two.txt	2	0	" "$work/out" || fail "no note for two.txt: $(cat "$work/out")"
     grep -qF "总计	2	1	3	1" "$work/out" || fail "totals: $(cat "$work/out")"
     ;;
 unreadable_file_is_left)
@@ -141,7 +142,10 @@ unreadable_file_is_left)
     chmod 666 "$data/one.txt" "$job"
     chmod 600 "$data/two.txt"
     status=0
-    timeout 20 setpriv --reuid=65534 --regid=65534 --clear-groups -- "$program" --batch "-f:$job" \
+    # The record of its rewrites goes where that user may keep it.
+    mkdir -p "$work/state-65534" && chown 65534:65534 "$work/state-65534"
+    timeout 20 setpriv --reuid=65534 --regid=65534 --clear-groups -- env XDG_STATE_HOME="$work/state-65534" \
+        "$program" --batch "-f:$job" \
         > "$work/out" 2> "$work/err" || status=$?
     expect_status 2
     [ "$(cat "$data/one.txt")" = "new one" ] || fail "one.txt not rewritten"

@@ -146,8 +146,7 @@ std::vector<std::string> ProblemsAfterKill(const BatchFixture& fixture) {
         if (entry.Is == BatchFixture::Kind::HardLinked) {
             bool journalWhole = false;
             for (const std::string& name : ListTree(FolderOf(entry.Contents)))
-                if (name.find(".sorvane-journal-") != std::string::npos &&
-                    ReadBytes(FolderOf(entry.Contents) + "/" + name) == entry.Old)
+                if (IsLeftoverName(name) && ReadBytes(FolderOf(entry.Contents) + "/" + name) == entry.Old)
                     journalWhole = true;
             if (journalWhole)
                 continue;

@@ -185,6 +185,12 @@ void Judge(const BatchFixture& fixture, const std::vector<FileState>& before, co
             problems.push_back(entry.Listed + " holds its new contents although its save was reported failed");
     }
 
+    // A folder that could not be flushed may lose what was renamed into it: never a silent success.
+    for (const FailedCall& failure : failures)
+        if (failure.Is == FailedCall::Concern::FolderFlush && firstReported == static_cast<int>(entries.size()) &&
+            outcome.ExitCode == 0)
+            problems.push_back("a failed folder flush was not reported: " + failure.Line);
+
     // A failed rewrite or copy must reach the user at that file or before it.
     for (const FailedCall& failure : failures) {
         if (failure.Is != FailedCall::Concern::Rewrite && failure.Is != FailedCall::Concern::Backup)

@@ -78,9 +78,11 @@ Runner SweepRunner() {
 void RunAgainAndCheck(const BatchFixture& fixture, Runner runner, const std::string& where, bool backups,
                       Sweep& sweep) {
     const ProcessOutcome again = RunProcess(RunCommand(fixture.Definition(), runner));
-    std::vector<std::string> problems = ProblemsAfterCompleteRun(fixture, backups);
+    std::vector<std::string> problems;
     if (!again.Exited || again.ExitCode != 0 || !again.Errors.empty())
-        problems.push_back("the next run did not end cleanly: " + again.Errors);
+        problems.push_back("the next run did not end cleanly (" + std::to_string(again.ExitCode) + "): " + again.Errors);
+    for (const std::string& problem : ProblemsAfterCompleteRun(fixture, backups))
+        problems.push_back(problem);
     sweep.Record(where + ", then a complete run", problems, false);
 }
 

@@ -18,7 +18,10 @@ const char* RunnerName(Runner runner) {
 }
 
 std::vector<std::string> UnattendedRunCommand(const std::string& definition, const std::vector<std::string>& flags) {
-    std::vector<std::string> command = {SORVANE_UNATTENDED_RUN};
+    // The record of its rewrites beside the batch, as the program keeps it in its home folder: each batch
+    // of the tests has its own, and the next run over it finds what an interrupted one recorded.
+    std::vector<std::string> command = {"env", "XDG_STATE_HOME=" + ProgramHomeFor(definition) + "/.local/state",
+                                        SORVANE_UNATTENDED_RUN};
     command.insert(command.end(), flags.begin(), flags.end());
     command.push_back(definition);
     return command;
@@ -39,6 +42,7 @@ std::vector<std::string> RunCommand(const std::string& definition, Runner runner
                 "XDG_DATA_HOME=" + home + "/data",
                 "XDG_CACHE_HOME=" + home + "/cache",
                 "XDG_RUNTIME_DIR=" + home + "/runtime",
+                "XDG_STATE_HOME=" + home + "/.local/state",
                 SORVANE_PROGRAM,
                 "-f:" + definition,
                 "-r",

@@ -100,6 +100,11 @@ TEST_P(RealFaults, GiveTheMessageAndLoseNothing) {
     if (c.Is == Fault::FolderTheUserCannotWrite) {
         for (const auto& entry : entries)
             ::chmod(entry.Contents.c_str(), 0666);
+        // The other user keeps the record of its rewrites in a home folder of its own.
+        const std::string home = ProgramHomeFor(fixture.Definition());
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
+            ::lchown(entry.path().c_str(), kUnprivilegedId, kUnprivilegedId);
+        ::chown(home.c_str(), kUnprivilegedId, kUnprivilegedId);
         command = AsUnprivilegedUser(command);
     }
     struct ImmutableGuard {

@@ -1,5 +1,7 @@
 #include "UnattendedServices.h"
 
+#include "engine/ModalAnswer.h"
+
 #include <cerrno>
 #include <sys/uio.h>
 
@@ -22,38 +24,20 @@ void WriteRecord(const char* mark, const std::string& text) {
     }
 }
 
-class SilentProgressWindow : public ProgressWindow {
-public:
-    void SetMessage(const std::string&) override {}
-    void Finish() override {}
-    bool Cancelled() const override { return false; }
-};
-
 } // namespace
 
-UnattendedServices::UnattendedServices(int continueAnswer) : continueAnswer_(continueAnswer) {}
-
-int UnattendedServices::ConfirmReplacement(const std::string&, std::size_t, std::size_t, const std::string&,
-                                           const std::string& fileName) {
-    // An unattended run never asks this; if it did, nobody would be there to answer.
-    WriteRecord(kConfirmationMark, fileName);
-    return 2;
-}
-
-int UnattendedServices::AskContinue(const std::string& question, const std::string&, const std::string&,
-                                    const std::string&, const std::string&) {
-    WriteRecord(kQuestionMark, question);
-    return continueAnswer_;
-}
-
-bool UnattendedServices::ReviewFileList(bool) {
-    return true;
-}
-
-void UnattendedServices::ShowInfo(const std::string& text) {
-    WriteRecord(kInfoMark, text);
-}
-
-std::unique_ptr<ProgressWindow> UnattendedServices::OpenProgressWindow(int, const std::string&) {
-    return std::make_unique<SilentProgressWindow>();
+UnattendedServices::UnattendedServices(int continueAnswer) {
+    Unattended = true;
+    // An unattended run never asks for a confirmation; if it did, nobody would be there to answer.
+    ConfirmWhenNoneScripted = AnswerCancel;
+    ContinueWhenNoneScripted = continueAnswer;
+    KeepCalls = false;
+    OnCall = [](const ServiceCall& call) {
+        if (call.Name == "ShowInfo")
+            WriteRecord(kInfoMark, call.Arguments[0]);
+        else if (call.Name == "AskContinue")
+            WriteRecord(kQuestionMark, call.Arguments[0]);
+        else if (call.Name == "ConfirmReplacement")
+            WriteRecord(kConfirmationMark, call.Arguments[4]);
+    };
 }

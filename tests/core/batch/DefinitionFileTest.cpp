@@ -413,6 +413,20 @@ TEST_F(DefinitionFileOnDisk, ValuesFarBeyond2047CharactersSurviveSaveAndLoad) {
     EXPECT_EQ(DataRows(loaded.Strings), Rows({{find, replace, "c"}}));
 }
 
+// A batch whose file would be larger than a load takes is refused at save, with the message, and the
+// file saved before stays: it must never save fine and then load back empty.
+TEST_F(DefinitionFileOnDisk, ABatchBeyondTheLoadLimitIsRefusedAtSave) {
+    const std::string path = PathOf("big.ini");
+    ASSERT_EQ(SaveDefinitionFile(SampleBatch(), path), "");
+    BatchDefinition big = SampleBatch();
+    const std::string half(static_cast<std::size_t>(MaxDefinitionFileBytes / 2), 'x');
+    big.Strings.SetDataRows({{half, half, "c"}, {"y", "z", "c"}});
+    EXPECT_EQ(SaveDefinitionFile(big, path), ToCodePage("无法写入 ") + path);
+    BatchDefinition loaded;
+    LoadDefinitionFile(loaded, path);
+    ExpectSameBatch(loaded, SampleBatch());
+}
+
 TEST_F(DefinitionFileOnDisk, UnreadablePathsLoadAsANewBatch) {
     const std::string missing = PathOf("missing.ini");
     const std::string aFolder = folder_.string();

@@ -1,12 +1,12 @@
 #include "EngineFixture.h"
 #include "TreeSnapshot.h"
 
-#include "engine/ApplyGuard.h"
 #include "engine/ChangeHunks.h"
 #include "engine/FileChanges.h"
 #include "engine/ReplaceInBuffer.h"
 #include "platform/CodePage.h"
 #include "platform/FileIdentity.h"
+#include "platform/OpenedFile.h"
 #include "platform/PreparedRewrite.h"
 #include "platform/RewriteWatcher.h"
 
@@ -286,38 +286,59 @@ TEST(ShownEncodingTest, TellsTheEncodingAndSplitsLinesOnWholeLineFeeds) {
 
 namespace {
 
-// The guard of an applied file refuses the rename once the file is no longer what the preview read, even
-// when it changed between the apply's own read and the rename; the file then keeps the other writer's work.
-TEST(ApplyGuardTest, RefusesTheRenameOfAFileChangedAfterItWasRead) {
-    TemporaryFolder folder;
-    const std::string path = folder / "f.txt";
-    WriteFile(path, "cat\n");
-    const auto read = CurrentIdentity(path);
-    ASSERT_TRUE(read);
-    ApplyGuard unchanged(*read, nullptr);
-    RewriteOptions options;
-    options.Watcher = &unchanged;
-    ASSERT_TRUE(RewriteFileSafely(path, "dog\n", options));
-    EXPECT_EQ(ReadFile(path), "dog\n");
+// What the run's journal does at the moment just before the rename, a hard link of its own to the old
+// file, changes only that file's change time: the rename goes ahead. Anything else that changed the file
+// by then is someone else's work, which the rename must not overwrite.
+class LinkingWatcher : public RewriteWatcher {
+public:
+    LinkingWatcher(std::string linkPath, std::string alsoWrite = {})
+        : linkPath_(std::move(linkPath)), alsoWrite_(std::move(alsoWrite)) {}
+    bool Prepared(const RewriteMoment&) override { return true; }
+    bool Replacing(const RewriteMoment& moment) override {
+        const std::string path = std::string(moment.Folder) + "/" + std::string(moment.Name);
+        if (::link(path.c_str(), linkPath_.c_str()) != 0)
+            return false;
+        if (!alsoWrite_.empty())
+            WriteFile(path, alsoWrite_);
+        return true;
+    }
 
-    const auto before = CurrentIdentity(path);
-    WriteFile(path, "cow\n"); // same size, written in place: only the times tell
-    ApplyGuard stale(*before, nullptr);
-    options.Watcher = &stale;
-    EXPECT_FALSE(RewriteFileSafely(path, "pig\n", options));
-    EXPECT_EQ(ReadFile(path), "cow\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1)
-        << "the new file was not removed";
+private:
+    std::string linkPath_, alsoWrite_;
+};
 
-    // Written while the new contents wait beside it, just before the rename.
-    const auto now = CurrentIdentity(path);
-    ApplyGuard late(*now, nullptr);
-    options.Watcher = &late;
-    PreparedRewrite prepared;
-    ASSERT_EQ(PrepareRewrite(path, "pig\n", options, prepared), PrepareOutcome::Ready);
-    WriteFile(path, "hen\n");
-    EXPECT_FALSE(FinishRewrite(prepared));
-    EXPECT_EQ(ReadFile(path), "hen\n");
+TEST(RewriteWatcherTest, ItsOwnLinkJustBeforeTheRenameIsAcceptedAndAnotherChangeIsNot) {
+    struct Case {
+        const char* Name;
+        const char* AlsoWrite; // by "someone else", after the watcher's link
+        RewriteOutcome Expected;
+        const char* Left;
+    };
+    const Case cases[] = {
+        {"own link only", "", RewriteOutcome::Done, "dog\n"},
+        {"written after the link", "cow\n", RewriteOutcome::ChangedMeanwhile, "cow\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TemporaryFolder folder;
+        const std::string path = folder / "f.txt";
+        WriteFile(path, "cat\n");
+        OpenedFile file;
+        ASSERT_EQ(OpenFileBeneath(folder.Path().string() + "/", path, {}, file), OpenOutcome::Opened);
+        std::string contents;
+        ASSERT_EQ(ReadOpenedFile(file, contents), ReadResult::Ok);
+        LinkingWatcher watcher(folder / "kept", c.AlsoWrite);
+        RewriteOptions options;
+        options.Watcher = &watcher;
+        PreparedRewrite prepared;
+        ASSERT_EQ(PrepareRewrite(file, "dog\n", options, prepared), PrepareOutcome::Ready);
+        EXPECT_EQ(FinishRewrite(prepared), c.Expected);
+        EXPECT_EQ(ReadFile(path), c.Left);
+        EXPECT_EQ(ReadFile(folder / "kept"), c.AlsoWrite[0] ? c.AlsoWrite : "cat\n")
+            << "the link holds the old file";
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2)
+            << "no new file left beside it";
+    }
 }
 
 } // namespace

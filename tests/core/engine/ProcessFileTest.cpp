@@ -301,7 +301,8 @@ TEST_P(ReadOnlyFilesTest, FollowsTheModeAndKeepsTheFileReadOnly) {
     EXPECT_EQ(info.st_mtim.tv_sec, c.written ? 1'600'000'002 : 1'600'000'003);
     // The backup is made before the read-only question, also for a file that is then left alone.
     EXPECT_EQ(ReadFile(folder / "BACKUP/b.txt"), "one cat, two cats\n");
-    EXPECT_EQ(StatisticsRows(), std::vector<std::string>{file + " 2 2"});
+    // Only what was written counts as replaced.
+    EXPECT_EQ(StatisticsRows(), std::vector<std::string>{file + (c.written ? " 2 2" : " 2 0")});
     EXPECT_EQ(Notes(), std::vector<std::string>{c.written ? "" : ToCodePage("只读文件, 未修改")});
     EXPECT_EQ(engine.State().FilesLeft, c.written ? 0 : 1);
 }
@@ -400,7 +401,7 @@ TEST_F(ProcessFileTest, AFailedBackupIsAskedAboutAndYesWritesWithoutOne) {
               std::vector<std::string>{ToCodePage("发生意外错误, 在保存文件 \"") + inside +
                                        ToCodePage("\". 请从备份中恢复 该文件.\n\n批处理被停止.")});
     EXPECT_TRUE(engine.State().StopRequested);
-    EXPECT_EQ(StatisticsRows(), std::vector<std::string>{inside + " 1 1"});
+    EXPECT_EQ(StatisticsRows(), std::vector<std::string>{inside + " 1 0"});
 }
 
 TEST_F(ProcessFileTest, BackupFailureAnswersForAllFiles) {

@@ -202,6 +202,7 @@ const auto kReadOnly = [](BatchDefinition& run, const std::string& third, ReadOn
     run.Options.ReadOnlyFiles = static_cast<int>(mode);
 };
 
+// A left file's row counts no replacement: only what was written is counted.
 INSTANTIATE_TEST_SUITE_P(
     Cases, LeftFilesTest,
     ::testing::Values(
@@ -210,13 +211,13 @@ INSTANTIATE_TEST_SUITE_P(
             "ReadOnlySkippedByRule",
             [](BatchDefinition& b, const std::string& f) { kReadOnly(b, f, ReadOnlyFilesMode::Skip); },
             {},
-            "1|1|只读文件, 未修改",
+            "1|0|只读文件, 未修改",
             2},
         LeftFileCase{
             "ReadOnlySkippedByAnswer",
             [](BatchDefinition& b, const std::string& f) { kReadOnly(b, f, ReadOnlyFilesMode::Ask); },
             {AnswerNo},
-            "1|1|只读文件, 未修改",
+            "1|0|只读文件, 未修改",
             2},
         // A binary file left alone is looked into for the count only: it is left when it holds an occurrence.
         LeftFileCase{"BinarySkippedByAnswer",
@@ -245,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                 ("~" + fs::path(f).filename().string()));
                      },
                      {AnswerNo},
-                     "1|1|备份失败, 未修改",
+                     "1|0|备份失败, 未修改",
                      2}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -292,11 +293,13 @@ TEST_F(RunBatchTest, AFailedWriteStopsTheRunAfterThatFileThoughLaterFilesWereUnd
             1);
 }
 
-TEST_F(RunBatchTest, ARunClearsWhatAnInterruptedRunLeftInTheFoldersItWrites) {
-    const std::string leftover = root + "/.f1.txt.sorvane-AbC123";
-    WriteFile(leftover, "half of a new f1");
+// What a run cleans up it knows from its record, never from a name: a file that only looks like a
+// temporary file of ours is someone's file.
+TEST_F(RunBatchTest, AFileNamedLikeATemporaryFileIsLeftAlone) {
+    const std::string lookAlike = root + "/.f1.txt.sorvane-AbC123";
+    WriteFile(lookAlike, "someone's notes");
     engine.FindAndReplaceMnuClick();
-    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_EQ(ReadFile(lookAlike), "someone's notes");
     EXPECT_EQ(Rewritten(), 5);
 }
 

@@ -83,7 +83,7 @@ TEST_F(SourceTreeRunTest, RenamesAnIdentifierOnlyWhereItShouldAndSaysWhatWasLeft
                                     "src/blob.cpp 1 0 看起来并不像个纯文本文件, 未修改",
                                     "src/count.cpp 2 2 ",
                                     "src/count.h 1 1 ",
-                                    "src/frozen.h 1 1 只读文件, 未修改",
+                                    "src/frozen.h 1 0 只读文件, 未修改",
                                     "src/keep.gen.cpp 1 1 ",
                                     "src/pager.cpp 1 1 ",
                                 }));

@@ -96,6 +96,11 @@ inline int RunInChild(const std::function<int()>& body, bool unprivileged = fals
             if (::setgroups(0, nullptr) != 0 || ::setresgid(kUnprivilegedGroup, kUnprivilegedGroup, kUnprivilegedGroup) != 0 ||
                 ::setresuid(kUnprivilegedUser, kUnprivilegedUser, kUnprivilegedUser) != 0)
                 ::_exit(kChildSkipped);
+            // The record of its rewrites goes where that user may keep it.
+            std::string state = "/tmp/sorvane-state-child-XXXXXX";
+            if (::mkdtemp(state.data()) == nullptr)
+                ::_exit(kChildSkipped);
+            ::setenv("XDG_STATE_HOME", state.c_str(), 1);
         }
         ::_exit(body());
     }

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/xattr.h>
@@ -328,80 +330,61 @@ TEST(WriteFileReplacing, MakesANewFileWithTheUsualPermissionsOrReplacesOne) {
     EXPECT_TRUE(LeftoversIn(folder.Path()).empty());
 }
 
-TEST(RemoveStaleTemporaryFiles, RemovesLeftoversButNotFilesInUseNorLookalikes) {
+// A sparse file keeps its holes where the new contents keep their zeros.
+TEST(RewriteFileSafely, KeepsTheHolesOfASparseFile) {
     TemporaryFolder folder;
-    WriteBytes(folder.Path(".f.txt.sorvane-Ab12Cd"), "partial");
-    WriteBytes(folder.Path(".g.txt.sorvane-Xy98Zw"), "in use");
-    WriteBytes(folder.Path("notes.sorvane-Ab12Cd"), "not hidden: not ours");
-    WriteBytes(folder.Path(".h.sorvane-toolong7"), "not ours");
-    ::symlink("/etc/passwd", folder.Path(".l.sorvane-Qq11Qq").c_str());
-    const int inUse = ::open(folder.Path(".g.txt.sorvane-Xy98Zw").c_str(), O_RDONLY);
-    ASSERT_EQ(::flock(inUse, LOCK_EX), 0);
-
-    RemoveStaleTemporaryFiles(folder.Path());
-    EXPECT_FALSE(FileExists(folder.Path(".f.txt.sorvane-Ab12Cd")));
-    EXPECT_TRUE(FileExists(folder.Path(".g.txt.sorvane-Xy98Zw")));
-    EXPECT_TRUE(FileExists(folder.Path("notes.sorvane-Ab12Cd")));
-    EXPECT_TRUE(FileExists(folder.Path(".h.sorvane-toolong7")));
-    EXPECT_TRUE(FileExists(folder.Path(".l.sorvane-Qq11Qq")));
-    ::close(inUse);
+    const std::string file = folder.Path("sparse.img");
+    constexpr off_t kSize = 64 << 20;
+    {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT, 0644);
+        (void)!::pwrite(fd, "alpha", 5, 0);
+        (void)!::pwrite(fd, "alpha", 5, kSize - 5);
+        ::close(fd);
+    }
+    if (static_cast<off_t>(StatOf(file).st_blocks) * 512 >= kSize)
+        GTEST_SKIP() << "this file system keeps no holes";
+    std::string contents(static_cast<size_t>(kSize), '\0');
+    contents.replace(0, 5, "omega");
+    contents.replace(static_cast<size_t>(kSize) - 5, 5, "omega");
+    ASSERT_TRUE(RewriteFileSafely(file, contents, {}));
+    EXPECT_EQ(ReadBytes(file), contents);
+    EXPECT_LT(static_cast<off_t>(StatOf(file).st_blocks) * 512, 1 << 20);
 }
 
-TEST(RemoveStaleTemporaryFiles, PutsBackAHardLinkedFileWhoseWriteWasInterrupted) {
-    TemporaryFolder folder;
-    const std::string file = folder.Path("f.txt");
-    WriteBytes(file, "torn new conten");
-    ::link(file.c_str(), folder.Path("g.txt").c_str());
-    ::chmod(file.c_str(), 0644);
-    const struct stat status = StatOf(file);
-    // What a write in place leaves when killed: the journal of the old contents, with their time.
-    const std::string journal = folder.Path(JournalName({"f.txt", status.st_ino, 04640}));
-    WriteBytes(journal, "the old contents");
-    const struct timespec times[2] = {{1200000000, 0}, {1200000000, 0}};
-    ::utimensat(AT_FDCWD, journal.c_str(), times, 0);
-    // A journal for a file that was replaced meanwhile is left for the user.
-    WriteBytes(folder.Path("other.txt"), "someone else's");
-    const std::string foreign = folder.Path(JournalName({"other.txt", StatOf(folder.Path("other.txt")).st_ino + 1, 0644}));
-    WriteBytes(foreign, "old other");
-
-    RemoveStaleTemporaryFiles(folder.Path());
-    EXPECT_EQ(ReadBytes(folder.Path("g.txt")), "the old contents");
-    const struct stat after = StatOf(file);
-    EXPECT_EQ(after.st_ino, status.st_ino);
-    EXPECT_EQ(after.st_mode & 07777, 04640u);
-    EXPECT_EQ(after.st_mtim.tv_sec, 1200000000);
-    EXPECT_FALSE(FileExists(journal));
-    EXPECT_EQ(ReadBytes(folder.Path("other.txt")), "someone else's");
-    EXPECT_TRUE(FileExists(foreign));
-}
-
-TEST(RemoveStaleTemporaryFiles, AJournalStopsAnotherWriteUntilItIsPutBack) {
+// The inode flags a user may set on their own file go with its contents; privileged ones never do.
+TEST(RewriteFileSafely, KeepsTheInodeFlagsTheUserMaySet) {
     TemporaryFolder folder;
     const std::string file = folder.Path("f.txt");
-    WriteBytes(file, "torn");
-    ::link(file.c_str(), folder.Path("g.txt").c_str());
-    WriteBytes(folder.Path(JournalName({"f.txt", StatOf(file).st_ino, 0644})), "old");
-    EXPECT_FALSE(RewriteFileSafely(file, "newer", {}));
-    EXPECT_EQ(ReadBytes(file), "torn");
-    RemoveStaleTemporaryFiles(folder.Path());
-    EXPECT_EQ(ReadBytes(file), "old");
-    EXPECT_TRUE(RewriteFileSafely(file, "newer", {}));
-    EXPECT_EQ(ReadBytes(folder.Path("g.txt")), "newer");
+    WriteBytes(file, "old");
+    auto flagsOf = [](const std::string& path) {
+        int flags = -1;
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0)
+            flags = -1;
+        ::close(fd);
+        return flags;
+    };
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    int flags = 0;
+    const bool settable = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                          (flags |= FS_NOATIME_FL | FS_NODUMP_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    ::close(fd);
+    if (!settable)
+        GTEST_SKIP() << "this file system has no inode flags";
+    ASSERT_TRUE(RewriteFileSafely(file, "new", {}));
+    EXPECT_EQ(ReadBytes(file), "new");
+    EXPECT_EQ(flagsOf(file) & (FS_NOATIME_FL | FS_NODUMP_FL), FS_NOATIME_FL | FS_NODUMP_FL);
 }
 
-TEST(JournalName, ReadsBackWhatItWrote) {
-    const JournalFor journal{".hidden name.txt", 0xABCDEF0123, 04755};
-    const std::string name = JournalName(journal);
-    EXPECT_FALSE(IsTemporaryFileName(name));
-    const auto back = ParseJournalName(name);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->Name, journal.Name);
-    EXPECT_EQ(back->Inode, journal.Inode);
-    EXPECT_EQ(back->Mode, journal.Mode);
-    EXPECT_TRUE(JournalName({std::string(240, 'n'), 1, 0644}).empty());
-    EXPECT_FALSE(ParseJournalName(".f.sorvane-journal-12"));
-    EXPECT_FALSE(ParseJournalName(".f.sorvane-journal-zz-644"));
-    EXPECT_FALSE(ParseJournalName("f.sorvane-journal-12-644"));
+// The copies that guard a write in place take shortened names, so any name the system allows works.
+TEST(RewriteFileSafely, AHardLinkedFileWithTheLongestNameIsWritten) {
+    TemporaryFolder folder;
+    const std::string file = folder.Path(std::string(255, 'n'));
+    WriteBytes(file, "old");
+    ASSERT_EQ(::link(file.c_str(), folder.Path("twin").c_str()), 0);
+    ASSERT_TRUE(RewriteFileSafely(file, "new", {}));
+    EXPECT_EQ(ReadBytes(folder.Path("twin")), "new");
+    EXPECT_TRUE(LeftoversIn(folder.Path()).empty());
 }
 
 } // namespace

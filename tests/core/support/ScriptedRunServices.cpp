@@ -102,7 +102,10 @@ std::ostream& operator<<(std::ostream& out, const ServiceCall& call) {
 }
 
 void ScriptedRunServices::Record(ServiceCall call) const {
-    calls_.push_back(std::move(call));
+    if (OnCall)
+        OnCall(call);
+    if (KeepCalls)
+        calls_.push_back(std::move(call));
 }
 
 std::vector<std::string> ScriptedRunServices::Log(std::initializer_list<std::string_view> names) const {
@@ -133,8 +136,14 @@ int ScriptedRunServices::ConfirmReplacement(const std::string& context, std::siz
                .Number(static_cast<long long>(length))
                .Text(replaceText)
                .Text(fileName));
+    if (OnConfirmReplacement)
+        OnConfirmReplacement(fileName);
+    if (AnswerConfirmation)
+        return AnswerConfirmation(context, offset, length, replaceText, fileName);
+    if (ConfirmAnswers.empty() && ConfirmWhenNoneScripted)
+        return *ConfirmWhenNoneScripted;
     if (ConfirmAnswers.empty()) {
-        ADD_FAILURE() << "ConfirmReplacement asked with no scripted answer left: " << calls_.back();
+        ADD_FAILURE() << "ConfirmReplacement asked with no scripted answer left: " << fileName;
         return 2;
     }
     const int answer = ConfirmAnswers.front();
@@ -151,8 +160,12 @@ int ScriptedRunServices::AskContinue(const std::string& question, const std::str
                .Text(yesToAllCaption)
                .Text(noCaption)
                .Text(cancelCaption));
+    if (AnswerContinue)
+        return AnswerContinue(question, yesCaption, yesToAllCaption, noCaption, cancelCaption);
+    if (ContinueAnswers.empty() && ContinueWhenNoneScripted)
+        return *ContinueWhenNoneScripted;
     if (ContinueAnswers.empty()) {
-        ADD_FAILURE() << "AskContinue asked with no scripted answer left: " << calls_.back();
+        ADD_FAILURE() << "AskContinue asked with no scripted answer left: " << question;
         return 2;
     }
     const int answer = ContinueAnswers.front();
@@ -162,6 +175,8 @@ int ScriptedRunServices::AskContinue(const std::string& question, const std::str
 
 bool ScriptedRunServices::ReviewFileList(bool collectionStopped) {
     Record(CallBuilder("ReviewFileList").Flag(collectionStopped));
+    if (ReviewAnswers.empty() && (ConfirmWhenNoneScripted || ContinueWhenNoneScripted))
+        return true;
     if (ReviewAnswers.empty()) {
         ADD_FAILURE() << "ReviewFileList shown with no scripted answer left";
         return false;

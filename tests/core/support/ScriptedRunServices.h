@@ -38,9 +38,10 @@ struct ProgressRecord {
     std::optional<std::size_t> CancelAfterMessages;
 };
 
-// RunServices for the core tests: the questions are answered from queues, and every call, the progress
-// windows' included, is recorded in order. A question asked with its queue empty fails the test and is
-// answered as cancelled (or not continued), so that a run stops instead of going on unscripted.
+// The one configurable fake of RunServices for the tests, the test driver and the benchmarks: the
+// questions are answered from queues, and every call, the progress windows' included, is recorded in
+// order. A question asked with its queue empty fails the test and is answered as cancelled (or not
+// continued), so that a run stops instead of going on unscripted, unless a standing answer is set.
 class ScriptedRunServices : public RunServices {
 public:
     std::deque<int> ConfirmAnswers;
@@ -50,8 +51,27 @@ public:
     std::string Title = "Sorvane";
     // Given to the next progress window opened: it reports Cancelled after this many messages.
     std::optional<std::size_t> CancelProgressAfterMessages;
+    // Standing answers for a run that nobody scripts call by call: a question with its queue empty gets
+    // them (and a review goes on) instead of failing the test.
+    std::optional<int> ConfirmWhenNoneScripted;
+    std::optional<int> ContinueWhenNoneScripted;
+    // When set, they answer in place of the queues (to put the questions to real dialogs, say).
+    std::function<int(const std::string& context, std::size_t offset, std::size_t length,
+                      const std::string& replaceText, const std::string& fileName)>
+        AnswerConfirmation;
+    std::function<int(const std::string& question, const std::string& yesCaption,
+                      const std::string& yesToAllCaption, const std::string& noCaption,
+                      const std::string& cancelCaption)>
+        AnswerContinue;
+    // Runs for every call as it is recorded (to show it somewhere, say).
+    std::function<void(const ServiceCall& call)> OnCall;
+    // False: calls go to OnCall but are not kept, so that a long run does not pile them up.
+    bool KeepCalls = true;
     // Runs inside each PumpMessages call, after it is recorded (to press a stop button, say).
     std::function<void()> OnPumpMessages;
+    // Runs inside each ConfirmReplacement call before it is answered, with the file's name (to change
+    // the file while the confirmation is open, say).
+    std::function<void(const std::string& fileName)> OnConfirmReplacement;
 
     // Every call so far, in order.
     const std::vector<ServiceCall>& Calls() const { return calls_; }

@@ -2,7 +2,7 @@
 
 #include "engine/ModalAnswer.h"
 #include "engine/ReplaceInBuffer.h"
-#include "engine/RunServices.h"
+#include "support/ScriptedRunServices.h"
 #include "platform/CodePage.h"
 #include "shell/Continue.h"
 #include "shell/ReplaceConfirm.h"
@@ -14,28 +14,33 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
+#include <cstdlib>
+
 namespace {
 
-// The characters of a view drawn in a colour, and where they start (line breaks, having no format of
-// their own, are left out); every other character must be black and regular.
+// The characters of a view drawn bold in a colour of the hue (in degrees), and where they start (line
+// breaks, having no format of their own, are left out); every other character must be regular, in the
+// view's text colour. The shade of the hue follows the theme, so that the span stays readable.
 struct Span {
     int Start = -1;
     QString Text;
     bool OthersPlain = true;
 };
 
-Span SpanOf(QTextEdit* view, const QColor& colour) {
+Span SpanOf(QTextEdit* view, int hue) {
     Span span;
+    const QColor text = view->palette().color(QPalette::Text);
     for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
-            if (format.foreground().color() == colour && format.fontWeight() == QFont::Bold) {
+            const QColor colour = format.foreground().color();
+            if (format.fontWeight() == QFont::Bold && colour.hslSaturation() > 0 &&
+                std::abs(colour.hslHue() - hue) <= 2) {
                 if (span.Start < 0)
                     span.Start = fragment.position();
                 span.Text += fragment.text();
-            } else if (format.foreground().color() != QColor(Qt::black) ||
-                       format.fontWeight() == QFont::Bold) {
+            } else if (colour != text || format.fontWeight() == QFont::Bold) {
                 span.OthersPlain = false;
             }
         }
@@ -43,35 +48,24 @@ Span SpanOf(QTextEdit* view, const QColor& colour) {
     return span;
 }
 
+constexpr int kRed = 0;
+constexpr int kGreen = 120;
+
 // Services that put the engine's questions to the real dialogs, as the main window does.
-class DialogServices : public RunServices {
+class DialogServices : public ScriptedRunServices {
 public:
-    explicit DialogServices(TReplaceConfirmFrm& confirm) : confirm_(confirm) {}
-    int Confirmations = 0;
-
-    bool IsUnattended() const override { return false; }
-    int ConfirmReplacement(const std::string& context, std::size_t offset, std::size_t length,
-                           const std::string& replaceText, const std::string& fileName) override {
-        ++Confirmations;
-        return confirm_.ConfirmReplacement(context, offset, length, replaceText, fileName);
+    explicit DialogServices(TReplaceConfirmFrm& confirm) {
+        AnswerConfirmation = [&confirm](const std::string& context, std::size_t offset, std::size_t length,
+                                        const std::string& replaceText, const std::string& fileName) {
+            return confirm.ConfirmReplacement(context, offset, length, replaceText, fileName);
+        };
+        AnswerContinue = [](const std::string& question, const std::string& c1, const std::string& c2,
+                            const std::string& c3, const std::string& c4) {
+            return ::AskContinue(nullptr, question, c1, c2, c3, c4);
+        };
+        OnPumpMessages = [] { QCoreApplication::processEvents(); };
     }
-    int AskContinue(const std::string& question, const std::string& c1, const std::string& c2,
-                    const std::string& c3, const std::string& c4) override {
-        return ::AskContinue(nullptr, question, c1, c2, c3, c4);
-    }
-    bool ReviewFileList(bool) override { return true; }
-    void ShowStatistics() override {}
-    void GoToStep(int) override {}
-    void HideWizard() override {}
-    void ShowPage(int) override {}
-    void ShowInfo(const std::string&) override {}
-    void PumpMessages() override { QCoreApplication::processEvents(); }
-    std::unique_ptr<ProgressWindow> OpenProgressWindow(int, const std::string&) override { return nullptr; }
-    std::string ApplicationTitle() const override { return "Sorvane"; }
-    void SetApplicationTitle(const std::string&) override {}
-
-private:
-    TReplaceConfirmFrm& confirm_;
+    int Confirmations() const { return static_cast<int>(CallCount("ConfirmReplacement")); }
 };
 
 using ConfirmButton = QPushButton* TReplaceConfirmFrm::*;
@@ -137,8 +131,8 @@ private slots:
         QString foundText, replacedText, fileShown;
         bool caretAtStart = false;
         WhenShown<TReplaceConfirmFrm>([&](TReplaceConfirmFrm& d) {
-            red = SpanOf(d.FoundWhatEdt, QColor(255, 0, 0));
-            green = SpanOf(d.BeReplacedWithEdt, QColor(0, 128, 0));
+            red = SpanOf(d.FoundWhatEdt, kRed);
+            green = SpanOf(d.BeReplacedWithEdt, kGreen);
             foundText = d.FoundWhatEdt->toPlainText();
             replacedText = d.BeReplacedWithEdt->toPlainText();
             fileShown = d.FileNameLbl->text();
@@ -169,7 +163,7 @@ private slots:
         TReplaceConfirmFrm dialog;
         Span red;
         WhenShown<TReplaceConfirmFrm>([&](TReplaceConfirmFrm& d) {
-            red = SpanOf(d.FoundWhatEdt, QColor(255, 0, 0));
+            red = SpanOf(d.FoundWhatEdt, kRed);
             d.close();
         });
         dialog.ConfirmReplacement("a " + occurrence + " b", 2, occurrence.size(), "y", "f");
@@ -281,7 +275,7 @@ private slots:
         ReplaceInBuffer(buffer, "a", "b", "", "/f.txt", occurrences, replaced, state, services);
         QVERIFY(!missed);
         QCOMPARE(QString::fromStdString(buffer), result);
-        QCOMPARE(services.Confirmations, confirmations);
+        QCOMPARE(services.Confirmations(), confirmations);
         QCOMPARE(state.StopRequested, stopped);
         QCOMPARE(replaced, replacements);
     }

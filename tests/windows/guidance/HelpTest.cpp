@@ -80,6 +80,15 @@ private slots:
         QTest::newRow("a folder of the name does not count")
             << QStringList{"sorvane.chm/", "Help/sorvane.chm"} << "sorvane"
             << "Help/sorvane.chm";
+        QTest::newRow("installed: the data folder of the program's prefix")
+            << QStringList{"../share/sorvane/sorvane.chm"} << "sorvane"
+            << "../share/sorvane/sorvane.chm";
+        QTest::newRow("Help/ comes before the data folder")
+            << QStringList{"Help/sorvane.chm", "../share/sorvane/sorvane.chm"} << "sorvane"
+            << "Help/sorvane.chm";
+        QTest::newRow("a renamed installed program looks for its own name")
+            << QStringList{"../share/sorvane/sorvane.chm"} << "replacer"
+            << "";
     }
 
     void findsTheHelpFileInItsPlaces() {
@@ -89,7 +98,7 @@ private slots:
         for (const QString& file : files)
             PutHelpFile(file);
         const std::string result = FindHelpFile(ProgramFolder(), CodePage(baseName));
-        QCOMPARE(Utf8(result), found.isEmpty() ? QString() : program_->path() + "/" + found);
+        QCOMPARE(Utf8(result), found.isEmpty() ? QString() : QDir::cleanPath(ProgramPath() + found));
     }
 
     void theArgumentQuotesThePathAndTheTopic_data() {
@@ -118,7 +127,7 @@ private slots:
         const QList<THelpViewerFrm*> viewers = OpenViewers();
         QCOMPARE(viewers.size(), 1);
         THelpViewerFrm* viewer = viewers.first();
-        QCOMPARE(viewer->HelpFileName(), program_->path() + "/Help/sorvane.chm");
+        QCOMPARE(viewer->HelpFileName(), ProgramPath() + "Help/sorvane.chm");
         QCOMPARE(viewer->CurrentPage(), QStringLiteral("/Strings.htm"));
         QCOMPARE(viewer->PageBrw->documentTitle(), QStringLiteral("字符串"));
         QVERIFY(viewer->PageBrw->toPlainText().contains(QStringLiteral("整个词")));
@@ -263,10 +272,12 @@ private slots:
     }
 
 private:
-    std::string ProgramFolder() const { return CodePage(program_->path() + "/"); }
+    // The program lies in bin/ of a prefix, as installed.
+    QString ProgramPath() const { return program_->path() + "/bin/"; }
+    std::string ProgramFolder() const { return CodePage(ProgramPath()); }
 
     void PutHelpFile(const QString& relative) {
-        const QString path = program_->path() + "/" + relative;
+        const QString path = QDir::cleanPath(ProgramPath() + relative);
         if (relative.endsWith('/')) {
             QVERIFY(QDir().mkpath(path));
             return;

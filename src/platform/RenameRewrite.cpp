@@ -1,0 +1,97 @@
+#include "RewriteTarget.h"
+
+#include "AttributeMode.h"
+#include "CarryOverMetadata.h"
+#include "FileFlags.h"
+#include "SparseWrite.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+std::optional<TemporaryFile> PrepareByRename(const RewritePlan& plan, std::string_view contents,
+                                             const RewriteOptions& options) {
+    const RewriteTarget& target = plan.Target;
+    // Owner-only until the metadata is set; a new file is made as any new file of ours would be.
+    auto temporary =
+        CreateTemporaryFile(target.FolderFd, target.Folder, target.Name, target.Exists ? 0600 : 0666);
+    if (!temporary)
+        return std::nullopt;
+    const int fd = temporary->Fd.Get();
+
+    const bool keepHoles = target.Exists && IsSparse(target.Status);
+    bool ok = keepHoles ? WriteKeepingHoles(fd, contents) : WriteAll(fd, contents);
+    if (ok && target.Exists) {
+        CarryOver carry;
+        carry.Original = &target.Status;
+        carry.Attributes = &plan.Attributes;
+        carry.Mode =
+            options.Attributes ? ModeForAttributes(*options.Attributes) : target.Status.st_mode & 07777;
+        if (options.Attributes)
+            carry.Archive = options.Attributes->Archive;
+        ok = CarryOverMetadata(fd, carry);
+        if (ok)
+            CarryOverFileFlags(target.FileFd, fd);
+    }
+    if (ok && options.ModificationTime) {
+        const struct timespec times[2] = {target.Exists ? target.Status.st_atim : timespec{0, UTIME_NOW},
+                                          {*options.ModificationTime, 0}};
+        ok = ::futimens(fd, times) == 0;
+    }
+    // A failed flush is final: the kernel may have dropped the pages it could not write, so neither a
+    // second try nor the rename may follow.
+    ok = ok && FlushToDisk(fd);
+    ok = ok && (!target.Exists || TellPrepared(options.Watcher, MomentOf(target, contents, false)));
+    if (!ok) {
+        RemoveTemporaryFile(target.FolderFd, *temporary);
+        return std::nullopt;
+    }
+    return temporary;
+}
+
+RewriteMoment MomentOf(const RewriteTarget& target, std::string_view newContents, bool inPlace) {
+    RewriteMoment moment;
+    moment.FolderFd = target.FolderFd;
+    moment.Folder = target.Folder;
+    moment.Name = target.Name;
+    moment.Old = &target.Status;
+    moment.NewContents = newContents;
+    moment.InPlace = inPlace;
+    return moment;
+}
+
+bool AcceptOwnMetadataChange(RewriteTarget& target) {
+    struct stat now {};
+    const struct stat& read = target.Status;
+    if (target.FileFd < 0 || ::fstat(target.FileFd, &now) != 0 || now.st_dev != read.st_dev ||
+        now.st_ino != read.st_ino || now.st_size != read.st_size ||
+        now.st_mtim.tv_sec != read.st_mtim.tv_sec || now.st_mtim.tv_nsec != read.st_mtim.tv_nsec) {
+        errno = ESTALE;
+        return false;
+    }
+    target.Status.st_ctim = now.st_ctim;
+    return true;
+}
+
+bool FinishByRename(const RewriteTarget& target, TemporaryFile& temporary, bool flushFolder,
+                    RewriteWatcher* watcher) {
+    bool ok = temporary.Fd.Close();
+    ok = ok && StillInPlace(target);
+    if (ok && watcher && target.Exists) {
+        // The watcher may link the old file under a name of its own, which changes only its change time;
+        // the name must then still be that file, unchanged but for that.
+        RewriteTarget linked = target;
+        ok = TellReplacing(watcher, MomentOf(target, {}, false)) && AcceptOwnMetadataChange(linked) &&
+             StillInPlace(linked);
+        if (!ok && errno != ESTALE)
+            errno = EIO;
+    }
+    ok = ok && ::renameat(target.FolderFd, temporary.Name.c_str(), target.FolderFd, target.Name.c_str()) == 0;
+    if (!ok) {
+        RemoveTemporaryFile(target.FolderFd, temporary);
+        return false;
+    }
+    TemporaryFileRenamed(temporary);
+    // After the rename the new contents are in place; a failed folder flush still means a failing disk.
+    return !flushFolder || FlushToDisk(target.FolderFd);
+}

@@ -1,0 +1,81 @@
+// The order and privacy of a rewrite, as the system sees it: the new file is made for its owner alone,
+// flushed before it is renamed over the old one, and the folder is flushed after the rename.
+
+#include "BatchFixture.h"
+#include "ChildProcess.h"
+#include "FileState.h"
+#include "ProgramUnderTest.h"
+#include "ScratchFolder.h"
+#include "SystemCallFaults.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(RewriteOrder, PrivateNewFileFlushedThenRenamedThenTheFolderFlushed) {
+    if (!CanTraceSystemCalls())
+        GTEST_SKIP() << "strace is missing or may not trace here";
+    ScratchFolder scratch("order");
+    FixtureOptions options;
+    options.Files = 1;
+    options.WithLinks = false;
+    options.Options.Backup = BackupMode::None;
+    BatchFixture fixture(scratch.Path(), options);
+    fixture.Create();
+    const std::string data = fixture.DataFolder();
+    const std::string log = scratch.Path("trace.log");
+    std::vector<std::string> command = {
+        "strace", "-f", "-qq", "-y", "-s",
+        "512",    "-o", log,   "-e", "trace=openat,linkat,fsync,fdatasync,rename,renameat,renameat2",
+        "--"};
+    const std::vector<std::string> run = RunCommand(fixture.Definition(), Runner::Driver);
+    command.insert(command.end(), run.begin(), run.end());
+    const ProcessOutcome outcome = RunProcess(command);
+    ASSERT_TRUE(outcome.Exited && outcome.ExitCode == 0) << outcome.Errors;
+    ASSERT_EQ(ReadBytes(fixture.Entries().front().Contents), fixture.Entries().front().New);
+
+    // The calls on the new file, the record and the folder, in order. The new file is made unnamed, so
+    // strace shows it by its inode ("#123") even after it has a name.
+    std::vector<std::string> steps;
+    std::string unnamed, temporary;
+    std::ifstream in(log);
+    const std::regex made(R"re(openat\(\d+<)re" + data +
+                          R"re(>, "\.", O_RDWR\|O_CLOEXEC\|O_TMPFILE, (0\d+)\) = \d+<[^#]*(#\d+)>)re");
+    const std::regex named(R"re(linkat\(\d+<[^>]*>(\(deleted\))?, "", \d+<)re" + data +
+                           R"re(>, "(\.a0001\.txt\.sorvane-\w+)")re");
+    std::smatch match;
+    for (std::string line; std::getline(in, line);) {
+        if (unnamed.empty() && std::regex_search(line, match, made)) {
+            steps.push_back("made " + match[1].str());
+            unnamed = match[2];
+        } else if (!unnamed.empty() && temporary.empty() && line.find("fdatasync(") != std::string::npos &&
+                   line.find("/sorvane/pending/run-") != std::string::npos) {
+            if (steps.back() != "recorded")
+                steps.push_back("recorded");
+        } else if (temporary.empty() && std::regex_search(line, match, named)) {
+            steps.push_back("named");
+            temporary = match[2];
+        } else if (!temporary.empty() && line.find(" fsync(") != std::string::npos &&
+                   line.find(unnamed + ">") != std::string::npos) {
+            steps.push_back("flushed");
+        } else if (!temporary.empty() && line.find("rename") != std::string::npos &&
+                   line.find("\"" + temporary + "\"") != std::string::npos &&
+                   line.find("\"a0001.txt\"") != std::string::npos) {
+            steps.push_back("renamed");
+        } else if (line.find(" fsync(") != std::string::npos &&
+                   line.find("<" + data + ">") != std::string::npos && !steps.empty() &&
+                   steps.back() == "renamed") {
+            steps.push_back("folder flushed");
+        }
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"made 0600", "recorded", "named", "flushed", "renamed",
+                                               "folder flushed"}))
+        << ReadBytes(log);
+}
+
+} // namespace
