@@ -17,8 +17,10 @@
 
 namespace {
 
+// With the record of rewrites the runs over the fixture keep, so that the undo finds what they left.
 std::vector<std::string> UndoCommand(const BatchFixture& fixture) {
-    return {SORVANE_UNATTENDED_RUN, "--journal=" + fixture.Root() + "/journal", "--undo"};
+    return {"env", "XDG_STATE_HOME=" + ProgramHomeFor(fixture.Definition()) + "/.local/state",
+            SORVANE_UNATTENDED_RUN, "--journal=" + fixture.Root() + "/journal", "--undo"};
 }
 
 // Each file holds `which` contents of its entry ("old" or "new" accepted as given).
