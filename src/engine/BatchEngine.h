@@ -99,7 +99,7 @@ private:
     void ProcessFileList(const std::string& caption, const std::vector<PreviewFile>* applying);
     // In a preview: notes what the run would do with a file, instead of doing it.
     void NotePreviewFile(const std::string& path, long long occurrences, long long replacements,
-                         const FileIdentity& readAs, bool changed, bool binary);
+                         const FileIdentity& readAs, bool changed, bool binary, bool readOnly);
     // In an apply: a file changed on disk since the preview read it.
     void LeaveChangedFile(const std::string& path, long long events);
     // In an apply: a file someone changed between its read and its rewrite is one changed since the

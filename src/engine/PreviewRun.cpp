@@ -41,7 +41,7 @@ bool BatchEngine::PreviewBatch(RunPreview& preview) {
 }
 
 void BatchEngine::NotePreviewFile(const std::string& path, long long occurrences, long long replacements,
-                                  const FileIdentity& readAs, bool changed, bool binary) {
+                                  const FileIdentity& readAs, bool changed, bool binary, bool readOnly) {
     PreviewFile file;
     file.Path = path;
     file.Events = occurrences;
@@ -51,7 +51,7 @@ void BatchEngine::NotePreviewFile(const std::string& path, long long occurrences
     if (binary)
         file.Note = ToCodePage("二进制文件");
     if (changed)
-        if (const auto attributes = GetFileAttributes(path); attributes && attributes->ReadOnly) {
+        if (readOnly) {
             switch (batch_.Options.ReadOnlyFiles) {
             case static_cast<int>(ReadOnlyFilesMode::Skip):
                 file.Writable = false;

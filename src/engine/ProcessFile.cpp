@@ -174,7 +174,7 @@ void BatchEngine::ProcessFile(const std::string& path) {
 
     if (preview_) {
         if (occurrences > 0)
-            NotePreviewFile(path, occurrences, replacements, readAs, proceed, binary);
+            NotePreviewFile(path, occurrences, replacements, readAs, proceed, binary, AttributesOf(file).ReadOnly);
         return;
     }
 
