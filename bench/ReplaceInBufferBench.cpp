@@ -2,6 +2,7 @@
 #include "engine/RegexReplace.h"
 #include "engine/ReplaceInBuffer.h"
 #include "engine/RunState.h"
+#include "platform/CodePage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -142,6 +143,40 @@ void CaseInsensitiveNoMatch(benchmark::State& bench) {
 void AllModesTogether(benchmark::State& bench) {
     RunPair(bench, OnePercentText(), "OLD  TARGET", "goal", "nw");
 }
+void LineBreaksAndWordBounds(benchmark::State& bench) {
+    RunPair(bench, OnePercentText(), "target", "goal", "clb");
+}
+
+// Lines of Chinese words in the code page; the find text is a character pair found nowhere, made of a
+// word's second character and the next word's first, so that every straddling candidate is refused.
+const std::string& ChineseText() {
+    static const std::string text = [] {
+        const std::string words[] = {ToCodePage("我们"), ToCodePage("学生"), ToCodePage("的"), ToCodePage("问题"),
+                                     ToCodePage("中文"), ToCodePage("文件"), ToCodePage("，"), ToCodePage("。\n")};
+        std::mt19937 random(11);
+        std::string built;
+        built.reserve(kBufferSize + 16);
+        while (built.size() < kBufferSize)
+            built += words[random() % std::size(words)];
+        built.resize(kBufferSize);
+        return built;
+    }();
+    return text;
+}
+void ChineseNoMatch(benchmark::State& bench) {
+    RunPair(bench, ChineseText(), ToCodePage("世界"), "x", "c");
+}
+void ChineseCaseInsensitiveWordBounds(benchmark::State& bench) {
+    RunPair(bench, ChineseText(), ToCodePage("学生"), ToCodePage("同学"), "b");
+}
+
+// The worst case of matching that tries each start in turn: a find text of 1 MB whose first half begins
+// at every position of 2 MB, and which fails in its middle.
+void LongFindTextOverTwoMegabytes(benchmark::State& bench) {
+    static const std::string text(2u << 20, 'a');
+    static const std::string find = std::string(1u << 19, 'a') + "b" + std::string(1u << 19, 'a');
+    RunPair(bench, text, find, "x", "c");
+}
 
 // A pair with "x" as a run applies it: compiled once, then applied to the buffer.
 void RunRegexPair(benchmark::State& bench, const std::string& text, const std::string& find,
@@ -223,5 +258,9 @@ SORVANE_BENCHMARK(RegexPlainTextNoMatch);
 SORVANE_BENCHMARK(RegexClass);
 SORVANE_BENCHMARK(RegexAlternation);
 SORVANE_BENCHMARK(RegexGroupsInTheReplacement);
+SORVANE_BENCHMARK(LineBreaksAndWordBounds);
+SORVANE_BENCHMARK(ChineseNoMatch);
+SORVANE_BENCHMARK(ChineseCaseInsensitiveWordBounds);
+SORVANE_BENCHMARK(LongFindTextOverTwoMegabytes);
 
 BENCHMARK_MAIN();

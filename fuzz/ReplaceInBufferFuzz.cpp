@@ -5,6 +5,7 @@
 #include "ReferenceMatcher.h"
 #include "batch/CellText.h"
 #include "engine/ReplaceInBuffer.h"
+#include "platform/CodePage.h"
 #include "engine/RunState.h"
 
 #include <memory>
@@ -67,10 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReferenceOptions options;
     options.Asking = flags & 8;
     options.Unattended = flags & 16;
+    options.Utf8 = flags & 32;
     const std::string letters = input.Text(4);
     options.CaseSensitive = letters.find('c') != std::string::npos;
     options.WhiteSpaceRuns = letters.find('n') != std::string::npos;
     options.WholeWords = letters.find('w') != std::string::npos;
+    options.LineBreaks = letters.find('l') != std::string::npos;
+    options.WordBounds = letters.find('b') != std::string::npos;
     for (std::uint8_t count = input.Byte() % 8, i = 0; i < count; ++i) {
         static const int kAnswers[] = {6, 7, 10, 2};
         options.Answers.push_back(kAnswers[input.Byte() % 4]);
@@ -89,13 +93,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string buffer = original;
     long long occurrences = 0;
     long long replacements = 0;
-    const bool replaced = ReplaceInBuffer(buffer, EncodeCellText(find), EncodeCellText(replace), letters, "/fuzz",
-                                          occurrences, replacements, state, services);
+    const PreparedPair pair = options.Utf8
+                                  ? PreparedPair::FromTexts(find, replace, letters, TextEncoding::Utf8)
+                                  : PreparedPair(EncodeCellText(find), EncodeCellText(replace), letters,
+                                                 TextEncoding::CodePage);
+    const bool replaced = ReplaceInBuffer(buffer, pair, "/fuzz", occurrences, replacements, state, services);
 
     FUZZ_CHECK(occurrences == expected.Occurrences, "another number of occurrences");
     FUZZ_CHECK(replacements == expected.Replacements, "another number of replacements");
     FUZZ_CHECK(replaced == (expected.Replacements > 0), "the result does not say whether something was replaced");
-    FUZZ_CHECK(buffer.size() == original.size() + static_cast<std::size_t>(expected.Replacements) * replace.size() -
+    FUZZ_CHECK(buffer.size() == original.size() + static_cast<std::size_t>(expected.LengthOfPut) -
                                     static_cast<std::size_t>(expected.LengthOfReplaced),
                "the output does not have the length the replacements make");
     FUZZ_CHECK(buffer == expected.Output, "another output");
@@ -105,10 +112,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(services.Shown.size() == expected.Asked.size(), "another number of confirmations");
     for (std::size_t i = 0; i < services.Shown.size(); ++i) {
         const Confirmation& shown = services.Shown[i];
-        FUZZ_CHECK(shown.Length == expected.Asked[i].size(), "a confirmation of another length");
+        // A UTF-8 context is shown in the code page.
+        const std::string asked =
+            options.Utf8 ? ToCodePage(AsShown(expected.Asked[i])) : AsShown(expected.Asked[i]);
         FUZZ_CHECK(shown.Offset + shown.Length <= shown.Context.size(), "a confirmation outside its context");
-        FUZZ_CHECK(shown.Context.substr(shown.Offset, shown.Length) == AsShown(expected.Asked[i]),
-                   "a confirmation shows another occurrence");
+        FUZZ_CHECK(shown.Context.substr(shown.Offset, shown.Length) == asked, "a confirmation shows another occurrence");
+        if (options.Utf8)
+            continue;
+        FUZZ_CHECK(shown.Length == expected.Asked[i].size(), "a confirmation of another length");
         FUZZ_CHECK(shown.Offset <= 512, "a confirmation shows more than 512 bytes before the occurrence");
         // The context ends at most 512 bytes after the occurrence's start, or with the occurrence.
         FUZZ_CHECK(shown.Context.size() - shown.Offset - shown.Length <= (shown.Length >= 513 ? 0 : 513 - shown.Length),

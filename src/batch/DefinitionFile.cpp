@@ -63,7 +63,7 @@ bool IsDefinitionKey(std::string_view section, std::string_view key) {
     if (SameName(section, OptionsSection))
         return IsOneOf(key, {"PreserveDateTime", "BinaryFiles", "ReadOnlyFiles", "SetArchiveAttribute", "Backup",
                              "BackupFolder", "BackupPrefix", "BackupSuffix", "ShowFileList", "PromptEachReplace",
-                             "ShowFinalStats", "UseIgnoreFiles", "BinaryTest"});
+                             "ShowFinalStats", "UseIgnoreFiles", "BinaryTest", "FileEncoding"});
     if (!IsOneOf(section, {"Directories", "FileTypes", "ExcludeFileTypes", "Strings"}))
         return false;
     return IsOneOf(key, {"GridWidth", "GridHeight"}) || CellNumberOf(key).has_value();
@@ -167,6 +167,7 @@ void WriteDefinition(const BatchDefinition& batch, IniFile& ini) {
     ini.WriteBool(OptionsSection, "ShowFinalStats", options.ShowFinalStats);
     ini.WriteBool(OptionsSection, "UseIgnoreFiles", options.UseIgnoreFiles);
     ini.WriteInteger(OptionsSection, "BinaryTest", options.BinaryTest);
+    ini.WriteInteger(OptionsSection, "FileEncoding", static_cast<int>(options.FileEncoding));
 }
 
 void ReadDefinition(const IniFile& ini, BatchDefinition& batch) {
@@ -199,6 +200,13 @@ void ReadDefinition(const IniFile& ini, BatchDefinition& batch) {
     options.UseIgnoreFiles = ini.ReadBool(OptionsSection, "UseIgnoreFiles", false);
     const int binaryTest = ini.ReadInteger(OptionsSection, "BinaryTest", 0);
     options.BinaryTest = binaryTest == static_cast<int>(BinaryTestMode::NulOnly) ? binaryTest : 0;
+    // Files written before the key read every file in the code page, as they always did; a value that
+    // is not known does so too.
+    const int encoding =
+        ini.ReadInteger(OptionsSection, "FileEncoding", static_cast<int>(FileEncodingMode::CodePage));
+    options.FileEncoding = encoding == static_cast<int>(FileEncodingMode::Recognise)
+                               ? FileEncodingMode::Recognise
+                               : FileEncodingMode::CodePage;
 }
 
 std::string SaveDefinitionFile(const BatchDefinition& batch, const std::string& path) {

@@ -6,6 +6,8 @@ PairOptions ReadOptionLetters(std::string_view letters) {
     options.IgnoreWhiteSpaces = letters.find('n') != std::string_view::npos;
     options.WholeWords = letters.find('w') != std::string_view::npos;
     options.RegularExpression = letters.find('x') != std::string_view::npos;
+    options.AnyLineBreak = letters.find('l') != std::string_view::npos;
+    options.WordBounds = letters.find('b') != std::string_view::npos;
     return options;
 }
 
@@ -19,5 +21,9 @@ std::string WriteOptionLetters(const PairOptions& options) {
         letters += 'w';
     if (options.RegularExpression)
         letters += 'x';
+    if (options.AnyLineBreak)
+        letters += 'l';
+    if (options.WordBounds)
+        letters += 'b';
     return letters;
 }

@@ -3,6 +3,8 @@
 #include "CommitQueue.h"
 #include "FileChanges.h"
 #include "RunPreview.h"
+#include "FileText.h"
+#include "PreparedPair.h"
 #include "RegexReplace.h"
 #include "RunServices.h"
 #include "RunState.h"
@@ -64,8 +66,8 @@ private:
         bool GaveUp = false; // a regular expression stopped on this file: it is to be left as it was
     };
     // Applies every string pair of the batch to the buffer, in table order, with the given run state.
-    PairsOutcome ApplyPairs(std::string& buffer, const std::string& path, long long& occurrences,
-                            long long& replacements, RunState& state);
+    PairsOutcome ApplyPairs(std::string& buffer, FileEncodingKind encoding, const std::string& path,
+                            long long& occurrences, long long& replacements, RunState& state);
     // A check before the run failed: a message, or unattended, the reason told and exit code 1.
     void FailCheck(const std::string& message);
     // Before the first file: says of each pair whose regular expression cannot be used that it finds nothing.
@@ -117,6 +119,7 @@ private:
     Table fileList_;
     Table statistics_;
     std::vector<std::string> listedFolders_;
+    PreparedPairs preparedPairs_; // the string pairs made ready for each encoding, kept while unchanged
     // The files the last collection had to pass over, with the reason: rows of the next run's statistics.
     std::vector<StatisticsRow> passedOver_;
     std::unique_ptr<CommitQueue> commits_;

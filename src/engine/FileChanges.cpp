@@ -1,6 +1,6 @@
 #include "FileChanges.h"
 
-#include "PairMatcher.h"
+#include "PreparedPair.h"
 #include "batch/BatchDefinition.h"
 #include "batch/CellText.h"
 #include "batch/OptionLetters.h"
@@ -20,30 +20,39 @@ struct Edit {
 
 // One pass of one pair, replacing every occurrence; the byte before a candidate is taken from the
 // buffer as it now stands, as the run takes it.
-std::vector<Edit> ReplaceAll(std::string& buffer, const PairMatcher& matcher,
-                             const std::string& replacement) {
+std::vector<Edit> ReplaceAll(std::string& buffer, const PreparedPair& pair) {
+    const PairMatcher& matcher = pair.Matcher;
+    // A replace text that takes each occurrence's line break is not followed here: the caller compares
+    // with what the run writes and shows the whole stretch that differs instead.
+    const std::string& replacement = pair.Replacement.Typed;
+    bool wordCharacterWritten = false;
     std::vector<Edit> edits;
     const auto* input = reinterpret_cast<const unsigned char*>(buffer.data());
     const std::size_t size = buffer.size();
     std::string output;
-    PairMatcher::Cursor cursor;
+    PairMatcher::Scan scan(matcher, input, size);
     std::size_t position = 0;
     std::size_t copied = 0;
     while (position < size) {
-        const std::size_t start = matcher.NextCandidate(input, size, position, cursor);
-        if (start >= size)
-            break;
-        int before = PairMatcher::NoByte;
-        if (matcher.NeedsByteBefore()) {
-            if (start > copied)
-                before = input[start - 1];
-            else if (!output.empty())
-                before = static_cast<unsigned char>(output.back());
+        // What stands before the scan's position in the buffer as it now stands.
+        PairMatcher::Preceding preceding;
+        preceding.Intact = copied;
+        if (!edits.empty() && position == copied) {
+            preceding.Written = true;
+            if (!output.empty()) {
+                preceding.Byte = static_cast<unsigned char>(output.back());
+                preceding.WordCharacter = wordCharacterWritten;
+            }
         }
-        const std::size_t last = matcher.MatchAt(input, size, start, before);
-        if (last == PairMatcher::NoMatch) {
-            position = start + 1;
-            continue;
+        std::size_t start = 0;
+        const std::size_t last = matcher.FindNext(input, size, position, preceding, scan, start);
+        if (last == PairMatcher::NoMatch)
+            break;
+        if (matcher.WordBounds()) {
+            if (!replacement.empty())
+                wordCharacterWritten = pair.Replacement.EndsWithWordCharacter;
+            else if (start > copied)
+                wordCharacterWritten = matcher.WordCharacterBefore(input, size, start, scan);
         }
         if (edits.empty())
             output.reserve(size + replacement.size());
@@ -105,19 +114,18 @@ std::vector<Change> Fold(const std::vector<Change>& changes, const std::vector<E
 
 } // namespace
 
-FileChanges ComputeFileChanges(std::string contents, const Table& strings) {
+FileChanges ComputeFileChanges(std::string contents, const Table& strings, TextEncoding encoding) {
     FileChanges result;
     result.Old = contents;
     std::string& buffer = contents;
     const int pairs = GridEntryCount(strings);
     for (int row = 1; row <= pairs; ++row) {
         const std::string letters = strings.Cell(row, StringsColumn::Options).substr(0, kOptionLettersLength);
-        const PairMatcher matcher(DecodeCellText(strings.Cell(row, StringsColumn::Find)),
-                                  ReadOptionLetters(letters));
-        if (matcher.Empty())
+        const PreparedPair pair(strings.Cell(row, StringsColumn::Find), strings.Cell(row, StringsColumn::Replace),
+                                letters, encoding);
+        if (pair.Matcher.Empty())
             continue;
-        const std::vector<Edit> edits =
-            ReplaceAll(buffer, matcher, DecodeCellText(strings.Cell(row, StringsColumn::Replace)));
+        const std::vector<Edit> edits = ReplaceAll(buffer, pair);
         result.Replacements += static_cast<long long>(edits.size());
         if (!edits.empty())
             result.Changes = Fold(result.Changes, edits);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CharacterRules.h"
 #include "batch/Table.h"
 
 #include <cstddef>
@@ -25,7 +26,9 @@ struct FileChanges {
 // Applies every pair of the strings table to a file's contents as a run that asks nothing does (the same
 // matcher, the same left-to-right scan, each pair over the result of the one before), and notes where
 // each replacement went. Time and memory grow linearly with the contents and the replacements.
-FileChanges ComputeFileChanges(std::string contents, const Table& strings);
+// `encoding` is that of the contents as the pairs see them (a file's text, FileText.h).
+FileChanges ComputeFileChanges(std::string contents, const Table& strings,
+                               TextEncoding encoding = TextEncoding::CodePage);
 
 // The changes between two contents as one stretch, from the first byte that differs to the last: what can
 // be said of contents whose replacements are not known one by one.

@@ -1,10 +1,20 @@
 #include "PairMatcher.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace {
 
-constexpr unsigned char kSpace = 32;
+constexpr unsigned char kLineFeed = 10;
+constexpr unsigned char kCarriageReturn = 13;
+
+// A symbol is a byte, with this bit when the byte begins a character.
+constexpr std::uint16_t kCharacterStart = 0x100;
+constexpr std::uint16_t kSpaceSymbol = kCharacterStart | 32;     // a whitespace run, in whitespace mode
+constexpr std::uint16_t kLineBreakSymbol = kCharacterStart | 10; // a line break, with "l"
+
+// Find texts up to this length are compared at each candidate before the automaton takes over.
+constexpr std::size_t kShortFindText = 32;
 
 constexpr bool IsLowerAscii(unsigned char byte) {
     return byte >= 'a' && byte <= 'z';
@@ -29,49 +39,94 @@ std::string CollapseWhiteSpace(std::string_view text) {
 
 } // namespace
 
-PairMatcher::PairMatcher(std::string_view findText, const PairOptions& options)
-    : caseSensitive_(options.CaseSensitive), whiteSpaceRuns_(options.IgnoreWhiteSpaces),
-      wholeWords_(options.WholeWords) {
-    pattern_ = whiteSpaceRuns_ ? CollapseWhiteSpace(findText) : std::string(findText);
-    if (!caseSensitive_) {
-        for (char& c : pattern_) {
-            if (IsLowerAscii(static_cast<unsigned char>(c)))
-                c = static_cast<char>(c - 32);
-        }
-    }
-    for (int byte = 0; byte < 256; ++byte) {
-        unsigned char compared = static_cast<unsigned char>(byte);
-        if (whiteSpaceRuns_ && IsWhiteSpaceByte(compared))
-            compared = kSpace;
-        else if (!caseSensitive_ && IsLowerAscii(compared))
-            compared = static_cast<unsigned char>(compared - 32);
-        compared_[byte] = compared;
-    }
-    if (pattern_.empty())
-        return;
-
-    // The anchors must stand at fixed distances from the first in every occurrence: in whitespace mode
-    // a run of any length may follow a space of the pattern, so the last anchor is the byte before the
-    // first space (or the space itself when the pattern begins with one: a whitespace anchor alone).
-    lastOffset_ = pattern_.size() - 1;
-    if (whiteSpaceRuns_) {
-        const std::size_t space = pattern_.find(' ');
-        if (space != std::string::npos)
-            lastOffset_ = space == 0 ? 0 : space - 1;
-    }
-    first_ = AnchorFor(static_cast<unsigned char>(pattern_.front()));
-    last_ = AnchorFor(static_cast<unsigned char>(pattern_[lastOffset_]));
-    // The second byte as a third anchor, where it lies between the two.
-    middleOffset_ = lastOffset_ >= 2 ? 1 : 0;
-    middle_ = AnchorFor(static_cast<unsigned char>(pattern_[middleOffset_]));
-    firstUnchecked_ = middleOffset_ + 1;
+PairMatcher::Scan::Scan(const PairMatcher& matcher, const unsigned char* data, std::size_t size)
+    : entries_(matcher.encoding_, data, size), before_(matcher.encoding_, data, size) {
+    if (matcher.spanningSymbols_)
+        starts_.resize(std::bit_ceil(matcher.symbols_.size()));
 }
 
-PairMatcher::Anchor PairMatcher::AnchorFor(unsigned char patternByte) const {
+PairMatcher::PairMatcher(std::string_view findText, const PairOptions& options, TextEncoding encoding)
+    : encoding_(encoding), caseSensitive_(options.CaseSensitive), whiteSpaceRuns_(options.IgnoreWhiteSpaces),
+      wholeWords_(options.WholeWords), anyLineBreak_(options.AnyLineBreak), wordBounds_(options.WordBounds),
+      bounded_(wholeWords_ || wordBounds_) {
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto compared = static_cast<unsigned char>(byte);
+        compared_[byte] =
+            !caseSensitive_ && IsLowerAscii(compared) ? static_cast<unsigned char>(compared - 32) : compared;
+    }
+    const std::string text = whiteSpaceRuns_ ? CollapseWhiteSpace(findText) : std::string(findText);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    // The find text falls into characters by the rules of the buffers it is made for; a symbol for each
+    // byte, as the scan makes them.
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char byte = bytes[at];
+        if (whiteSpaceRuns_ && IsWhiteSpaceByte(byte)) {
+            symbols_.push_back(kSpaceSymbol);
+            spanningSymbols_ = true;
+            ++at;
+            continue;
+        }
+        if (anyLineBreak_ && (byte == kLineFeed || byte == kCarriageReturn)) {
+            symbols_.push_back(kLineBreakSymbol);
+            spanningSymbols_ = true;
+            at += byte == kCarriageReturn && at + 1 < text.size() && bytes[at + 1] == kLineFeed ? 2 : 1;
+            continue;
+        }
+        const std::size_t length = CharacterLength(encoding_, bytes, text.size(), at);
+        symbols_.push_back(static_cast<std::uint16_t>(kCharacterStart | compared_[byte]));
+        for (std::size_t k = 1; k < length; ++k)
+            symbols_.push_back(bytes[at + k]);
+        at += length;
+    }
+    if (symbols_.empty())
+        return;
+    shortAscii_ = !spanningSymbols_ && symbols_.size() <= kShortFindText &&
+                  std::all_of(symbols_.begin(), symbols_.end(), [](std::uint16_t symbol) {
+                      return symbol >= kCharacterStart && symbol < kCharacterStart + 0x80;
+                  });
+    if (shortAscii_)
+        for (const std::uint16_t symbol : symbols_)
+            shortPattern_ += static_cast<char>(symbol & 0xFF);
+
+    // How many symbols still match after a mismatch: the longest proper prefix that ends the part matched.
+    fallback_.assign(symbols_.size() + 1, 0);
+    for (std::size_t matched = 2; matched <= symbols_.size(); ++matched) {
+        std::uint32_t candidate = fallback_[matched - 1];
+        while (candidate > 0 && symbols_[candidate] != symbols_[matched - 1])
+            candidate = fallback_[candidate];
+        if (symbols_[candidate] == symbols_[matched - 1])
+            ++candidate;
+        fallback_[matched] = candidate;
+    }
+
+    // The anchors must stand at fixed distances from the first in every occurrence: a run or a line
+    // break may take more than one byte, so the last anchor is the symbol before the first of them (or
+    // that symbol itself when the find text begins with one: a whitespace anchor alone).
+    lastOffset_ = symbols_.size() - 1;
+    for (std::size_t index = 0; index < symbols_.size(); ++index) {
+        if (Spans(symbols_[index])) {
+            lastOffset_ = index == 0 ? 0 : index - 1;
+            break;
+        }
+    }
+    first_ = AnchorFor(symbols_.front());
+    last_ = AnchorFor(symbols_[lastOffset_]);
+    // The second byte as a third anchor, where it lies between the two.
+    middleOffset_ = lastOffset_ >= 2 ? 1 : 0;
+    middle_ = AnchorFor(symbols_[middleOffset_]);
+}
+
+bool PairMatcher::Spans(std::uint16_t symbol) const {
+    return (whiteSpaceRuns_ && symbol == kSpaceSymbol) || (anyLineBreak_ && symbol == kLineBreakSymbol);
+}
+
+PairMatcher::Anchor PairMatcher::AnchorFor(std::uint16_t symbol) const {
     Anchor anchor;
-    if (whiteSpaceRuns_ && patternByte == kSpace) {
+    const auto patternByte = static_cast<unsigned char>(symbol & 0xFF);
+    if (Spans(symbol)) {
+        // Any whitespace byte: a line break begins with one too.
         anchor.White = true;
-    } else if (!caseSensitive_ && IsUpperAscii(patternByte)) {
+    } else if ((symbol & kCharacterStart) != 0 && !caseSensitive_ && IsUpperAscii(patternByte)) {
         // A letter and its lower case differ in bit 5 only; setting it folds exactly those two bytes.
         anchor.Fold = 0x20;
         anchor.Value = static_cast<unsigned char>(patternByte | 0x20);
@@ -114,9 +169,9 @@ std::size_t PairMatcher::SearchBlocks(const unsigned char* data, std::size_t siz
                                       Cursor& cursor) const {
     cursor.Candidates = 0;
     // Every pattern byte takes at least one buffer byte, so no occurrence starts after size - length.
-    if (pattern_.empty() || size < pattern_.size())
+    if (symbols_.empty() || size < symbols_.size())
         return size;
-    const std::size_t lastStart = size - pattern_.size();
+    const std::size_t lastStart = size - symbols_.size();
     std::size_t position = from;
 #ifdef SORVANE_PAIR_MATCHER_SSE2
     // The anchors' bytes stay inside the buffer since they lie within the pattern's length.
@@ -140,27 +195,142 @@ std::size_t PairMatcher::SearchBlocks(const unsigned char* data, std::size_t siz
     return size;
 }
 
-std::size_t PairMatcher::MatchRunMode(const unsigned char* data, std::size_t size, std::size_t start,
-                                      int before) const {
-    const bool whiteBefore = before != NoByte && IsWhiteSpaceByte(static_cast<unsigned char>(before));
-    if (wholeWords_ && before != NoByte && !whiteBefore)
+std::size_t PairMatcher::FindNext(const unsigned char* data, std::size_t size, std::size_t from,
+                                  const Preceding& preceding, Scan& scan, std::size_t& start) const {
+    const std::size_t length = symbols_.size();
+    if (length == 0 || from >= size)
         return NoMatch;
-    if (IsWhiteSpaceByte(data[start]) && whiteBefore)
-        return NoMatch; // inside a run
-    std::size_t at = start;
-    for (std::size_t index = 0; index < pattern_.size(); ++index) {
-        if (index > 0) {
-            ++at;
-            // The inside of a run was seen with its first byte.
-            while (at < size && IsWhiteSpaceByte(data[at]) && IsWhiteSpaceByte(data[at - 1]))
-                ++at;
-            if (at >= size)
-                return NoMatch;
+    // `from` begins a character, and what lies before it may have been written over already.
+    scan.entries_.Floor(preceding.Intact);
+    scan.entries_.Know(from);
+    scan.before_.Floor(preceding.Intact);
+    scan.before_.Know(from);
+    const std::size_t ringMask = scan.starts_.empty() ? 0 : scan.starts_.size() - 1;
+    std::size_t* const starts = scan.starts_.data();
+    std::size_t tokens = 0;
+    std::size_t at = from;
+    std::size_t boundary = from; // the first character boundary at or after `at`
+    std::uint32_t matched = 0;
+    bool whiteBefore = preceding.Written ? preceding.Byte != NoByte &&
+                                               IsWhiteSpaceByte(static_cast<unsigned char>(preceding.Byte))
+                                         : from > 0 && IsWhiteSpaceByte(data[from - 1]);
+    while (true) {
+        if (matched == 0) {
+            // Nothing is under way: on to the next place where an occurrence could begin, at a boundary.
+            std::size_t candidate = NextCandidate(data, size, at, scan.cursor_);
+            while (true) {
+                if (candidate >= size)
+                    return NoMatch;
+                if (candidate > boundary) {
+                    scan.entries_.Know(boundary);
+                    boundary = scan.entries_.BoundaryFrom(candidate);
+                }
+                if (candidate == boundary)
+                    break;
+                candidate = NextCandidate(data, size, boundary, scan.cursor_);
+            }
+            if (candidate != at) {
+                at = candidate;
+                whiteBefore = IsWhiteSpaceByte(data[at - 1]);
+            }
+            if (shortAscii_ && at + length <= size) {
+                // A short find text of ASCII characters is compared at once: from a boundary, ASCII bytes
+                // are characters of their own. Whether or not it occurs here, the next try is the next byte.
+                bool fits = true;
+                for (std::size_t index = 0; index < length && fits; ++index)
+                    fits = compared_[data[at + index]] == static_cast<unsigned char>(symbols_[index]);
+                if (fits && (!bounded_ || Bounded(data, size, from, preceding, scan, at, at + length - 1))) {
+                    start = at;
+                    return at + length - 1;
+                }
+                whiteBefore = IsWhiteSpaceByte(data[at]);
+                boundary = ++at;
+                if (at >= size)
+                    return NoMatch;
+                continue;
+            }
         }
-        if (compared_[data[at]] != static_cast<unsigned char>(pattern_[index]))
+
+        const unsigned char byte = data[at];
+        const bool characterStart = at == boundary;
+        if (characterStart)
+            boundary = at + CharacterLength(encoding_, data, size, at);
+        std::uint16_t symbol;
+        std::size_t last = at;
+        if (whiteSpaceRuns_ && IsWhiteSpaceByte(byte)) {
+            const bool insideRun = whiteBefore;
+            whiteBefore = true;
+            if (insideRun) {
+                if (++at >= size)
+                    return NoMatch;
+                continue;
+            }
+            symbol = kSpaceSymbol;
+        } else {
+            whiteBefore = false;
+            if (anyLineBreak_ && (byte == kLineFeed || byte == kCarriageReturn)) {
+                symbol = kLineBreakSymbol;
+                if (byte == kCarriageReturn && at + 1 < size && data[at + 1] == kLineFeed)
+                    boundary = ++last + 1;
+            } else {
+                symbol =
+                    characterStart ? static_cast<std::uint16_t>(kCharacterStart | compared_[byte]) : byte;
+            }
+        }
+
+        while (matched > 0 && symbols_[matched] != symbol)
+            matched = fallback_[matched];
+        if (symbols_[matched] == symbol)
+            ++matched;
+        if (spanningSymbols_)
+            starts[tokens++ & ringMask] = at;
+        if (matched == length) {
+            const std::size_t first =
+                spanningSymbols_ ? starts[(tokens - length) & ringMask] : last + 1 - length;
+            // The occurrence must end with a character, and stand where its bounds allow.
+            if (last + 1 == boundary &&
+                (!bounded_ || Bounded(data, size, from, preceding, scan, first, last))) {
+                start = first;
+                return last;
+            }
+            matched = fallback_[matched];
+        }
+        at = last + 1;
+        if (at >= size)
             return NoMatch;
     }
-    if (wholeWords_ && at + 1 < size && !IsWhiteSpaceByte(data[at + 1]))
-        return NoMatch;
-    return at;
+}
+
+bool PairMatcher::Bounded(const unsigned char* data, std::size_t size, std::size_t from,
+                          const Preceding& preceding, Scan& scan, std::size_t start, std::size_t last) const {
+    const bool afterWritten = start == from && preceding.Written;
+    if (wholeWords_) {
+        const int before = afterWritten ? preceding.Byte : start > 0 ? data[start - 1] : NoByte;
+        if (before != NoByte && !IsWhiteSpaceByte(static_cast<unsigned char>(before)))
+            return false;
+        if (last + 1 < size && !IsWhiteSpaceByte(data[last + 1]))
+            return false;
+    }
+    if (wordBounds_) {
+        const bool wordBefore = afterWritten ? preceding.WordCharacter
+                                             : start > 0 && WordCharacterBefore(data, size, start, scan);
+        if (wordBefore || (last + 1 < size && WordCharacterAt(data, size, last + 1)))
+            return false;
+    }
+    return true;
+}
+
+bool PairMatcher::WordCharacterBefore(const unsigned char* data, std::size_t size, std::size_t end,
+                                      Scan& scan) const {
+    (void)size;
+    std::size_t start = 0;
+    if (!scan.entries_.StartBefore(end, start))
+        start = scan.before_.StartOf(end - 1);
+    return IsWordCharacter(encoding_,
+                           std::string_view(reinterpret_cast<const char*>(data + start), end - start));
+}
+
+bool PairMatcher::WordCharacterAt(const unsigned char* data, std::size_t size, std::size_t at) const {
+    const std::size_t length = CharacterLength(encoding_, data, size, at);
+    return IsWordCharacter(encoding_, std::string_view(reinterpret_cast<const char*>(data + at), length));
 }

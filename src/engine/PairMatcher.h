@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CharacterRules.h"
 #include "batch/OptionLetters.h"
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -27,10 +29,18 @@ constexpr bool IsWhiteSpaceByte(unsigned char byte) {
     return byte == 0 || byte == 9 || byte == 10 || byte == 13 || byte == 32;
 }
 
-// Finds where the find text of one pair occurs under the pair's options, one start position at a time.
-// Letter case folds for the ASCII letters only. In whitespace mode a run of whitespace in the buffer is
-// seen once, as one space, at its first byte, and no occurrence starts inside a run. In whole-word mode
-// only whitespace and the ends of the buffer bound a word.
+// Finds where the find text of one pair occurs under the pair's options, in a buffer of one encoding.
+// The find text and the buffer fall into characters (CharacterRules.h), and an occurrence always begins
+// and ends on a character boundary. Letter case folds for ASCII letters that stand as characters of
+// their own, never for a trail byte. In whitespace mode a run of whitespace in the buffer is seen once,
+// as one space, at its first byte, and no occurrence starts inside a run; with "l" a line break (CR LF,
+// LF or CR) is one character. In whole-word mode only whitespace and the ends of the buffer bound a word;
+// with word bounds no word character may stand next to an occurrence.
+//
+// The search is the Knuth-Morris-Pratt automaton over symbols: one per byte of a character, the first
+// byte folded and marked as a character's start, a whitespace run or a line break as one symbol. So the
+// buffer is read once, whatever the find text, and the candidate search below skips the stretches where
+// no occurrence can begin, a block at a time, whenever the automaton is back at its start.
 class PairMatcher {
 public:
     static constexpr std::size_t NoMatch = static_cast<std::size_t>(-1);
@@ -42,13 +52,78 @@ public:
         std::uint64_t Candidates = 0; // bit k: BlockStart + k
     };
 
-    // findText is decoded (not in cell form).
-    PairMatcher(std::string_view findText, const PairOptions& options);
+    // What stands right before the position a search starts from, when that is text already written
+    // (the end of a replacement); otherwise the buffer's own bytes tell.
+    struct Preceding {
+        bool Written = false;
+        int Byte = NoByte;          // its last byte, NoByte when nothing stands before
+        bool WordCharacter = false; // whether its last character is a word character
+        std::size_t Intact = 0;     // where the buffer's own bytes begin (a character boundary): those
+                                    // before may have been written over and are never read
+    };
+
+    // The state of one pass over one buffer, whose positions only go up.
+    class Scan {
+    public:
+        Scan(const PairMatcher& matcher, const unsigned char* data, std::size_t size);
+
+    private:
+        friend class PairMatcher;
+        Cursor cursor_;
+        CharacterBounds entries_;         // where the automaton starts
+        CharacterBounds before_;          // the characters before occurrences
+        std::vector<std::size_t> starts_; // where the last symbols began, when symbols may span bytes
+    };
+
+    // findText is decoded (not in cell form) and in the encoding of the buffers to be searched.
+    PairMatcher(std::string_view findText, const PairOptions& options,
+                TextEncoding encoding = TextEncoding::CodePage);
 
     // True when the find text is empty: such a pair finds nothing.
-    bool Empty() const { return pattern_.empty(); }
-    // No occurrence is shorter: every byte of the (collapsed) find text takes at least one buffer byte.
-    std::size_t ShortestOccurrence() const { return pattern_.size(); }
+    bool Empty() const { return symbols_.empty(); }
+    // No occurrence is shorter: every symbol of the find text takes at least one buffer byte.
+    std::size_t ShortestOccurrence() const { return symbols_.size(); }
+    TextEncoding Encoding() const { return encoding_; }
+    bool WordBounds() const { return wordBounds_; }
+
+    // The first occurrence that begins at or after `from`: its last position, with its first in
+    // `start`, or NoMatch. Calls of one scan come with `from` just after the last occurrence or later.
+    std::size_t FindNext(const unsigned char* data, std::size_t size, std::size_t from,
+                         const Preceding& preceding, Scan& scan, std::size_t& start) const;
+
+    // Whether FindShort may stand for FindNext: a short find text of ASCII characters, no bounds looked at.
+    bool Short() const { return shortAscii_ && !bounded_; }
+
+    // FindNext for such a find text: each candidate at a character boundary is compared at once. The
+    // start of the occurrence, or NoMatch; it is ShortestOccurrence() bytes long.
+    SORVANE_HOT_INLINE std::size_t FindShort(const unsigned char* data, std::size_t size, std::size_t from,
+                                             std::size_t intact, Scan& scan) const {
+        const std::size_t length = symbols_.size();
+        const auto* pattern = reinterpret_cast<const unsigned char*>(shortPattern_.data());
+        std::size_t at = from;
+        while (true) {
+            const std::size_t candidate = NextCandidate(data, size, at, scan.cursor_);
+            if (candidate >= size || length > size - candidate)
+                return NoMatch;
+            at = candidate + 1;
+            // From a boundary, ASCII bytes are characters of their own; in the code page an ASCII byte
+            // begins one for sure after a byte that ends one.
+            if (encoding_ == TextEncoding::CodePage && candidate > intact &&
+                !EndsCodePageCharacter(data[candidate - 1])) {
+                scan.entries_.Floor(intact);
+                if (scan.entries_.StartOf(candidate) != candidate)
+                    continue;
+            }
+            std::size_t index = 0;
+            while (index < length && compared_[data[candidate + index]] == pattern[index])
+                ++index;
+            if (index == length)
+                return candidate;
+        }
+    }
+
+    // Whether the character that ends just before `end` (above 0) in the buffer is a word character.
+    bool WordCharacterBefore(const unsigned char* data, std::size_t size, std::size_t end, Scan& scan) const;
 
     // The first position at or after `from` whose leading bytes fit the find text, or `size` when there
     // is none. Every position where an occurrence starts is such a candidate; most others are skipped
@@ -63,7 +138,7 @@ public:
         }
 #ifdef SORVANE_PAIR_MATCHER_SSE2
         // Close candidates come block after block: the next block is tried here, without a call.
-        if (!first_.White && from + kBlockSpan + pattern_.size() <= size + 1) {
+        if (!first_.White && from + kBlockSpan + symbols_.size() <= size + 1) {
             const std::uint64_t mask = BlockCandidates(data + from);
             if (mask != 0) {
                 cursor.BlockStart = from;
@@ -74,41 +149,6 @@ public:
         }
 #endif
         return SearchBlocks(data, size, from, cursor);
-    }
-
-    // Whether MatchAt looks at the byte before a candidate.
-    bool NeedsByteBefore() const {
-        return wholeWords_ || whiteSpaceRuns_;
-    }
-
-    // The last position of the occurrence that starts at the candidate `start`, or NoMatch. `before` is
-    // the byte that stands before `start` in the buffer as it now stands (earlier replacements
-    // included), or NoByte at its very start.
-    SORVANE_HOT_INLINE std::size_t MatchAt(const unsigned char* data, std::size_t size, std::size_t start,
-                                           int before) const {
-        if (whiteSpaceRuns_)
-            return MatchRunMode(data, size, start, before);
-        if (wholeWords_ && before != NoByte && !IsWhiteSpaceByte(static_cast<unsigned char>(before)))
-            return NoMatch;
-        // A candidate's anchors fit already; so does the last byte, the last anchor in this mode.
-        const std::size_t length = pattern_.size();
-        const auto* pattern = reinterpret_cast<const unsigned char*>(pattern_.data());
-        const unsigned char* at = data + start;
-        if (caseSensitive_) {
-            for (std::size_t index = firstUnchecked_; index + 1 < length; ++index) {
-                if (at[index] != pattern[index])
-                    return NoMatch;
-            }
-        } else {
-            for (std::size_t index = firstUnchecked_; index + 1 < length; ++index) {
-                if (compared_[at[index]] != pattern[index])
-                    return NoMatch;
-            }
-        }
-        const std::size_t last = start + length - 1;
-        if (wholeWords_ && last + 1 < size && !IsWhiteSpaceByte(data[last + 1]))
-            return NoMatch;
-        return last;
     }
 
 private:
@@ -151,24 +191,34 @@ private:
         alignas(16) std::array<unsigned char, 16> Values{};
     };
 
-    Anchor AnchorFor(unsigned char patternByte) const;
+    Anchor AnchorFor(std::uint16_t symbol) const;
+    // Whether a symbol of the find text may take more than one buffer byte (a run or a line break).
+    bool Spans(std::uint16_t symbol) const;
     std::size_t SearchBlocks(const unsigned char* data, std::size_t size, std::size_t from,
                              Cursor& cursor) const;
-    std::size_t MatchRunMode(const unsigned char* data, std::size_t size, std::size_t start,
-                             int before) const;
+    bool Bounded(const unsigned char* data, std::size_t size, std::size_t from, const Preceding& preceding,
+                 Scan& scan, std::size_t start, std::size_t last) const;
+    bool WordCharacterAt(const unsigned char* data, std::size_t size, std::size_t at) const;
 
-    std::string pattern_; // collapsed in whitespace mode, upper-cased when letter case is ignored
+    TextEncoding encoding_;
     bool caseSensitive_;
     bool whiteSpaceRuns_;
     bool wholeWords_;
-    std::array<unsigned char, 256> compared_{}; // each byte as it is compared with the pattern
-    // The candidate search tests up to three bytes of the pattern at distances that are the same in
+    bool anyLineBreak_;
+    bool wordBounds_;
+    bool bounded_; // whole words or word bounds: the places around an occurrence are looked at
+    bool spanningSymbols_ = false; // a symbol of the find text may take more than one buffer byte
+    bool shortAscii_ = false;      // a few ASCII characters, each one symbol
+    std::string shortPattern_;     // their bytes as compared
+    std::array<unsigned char, 256> compared_{}; // each byte as a character's start is compared
+    std::vector<std::uint16_t> symbols_;        // the find text as the automaton reads it
+    std::vector<std::uint32_t> fallback_;       // symbols matched after a mismatch, for each count matched
+    // The candidate search tests up to three bytes of the find text at distances that are the same in
     // every occurrence: the first, the second (middleOffset_ 1, or 0 when there is none between) and the
-    // last before any space of a collapsed pattern.
+    // last before any symbol that may take more than one byte.
     Anchor first_;
     Anchor middle_;
     Anchor last_;
     std::size_t middleOffset_ = 0;
     std::size_t lastOffset_ = 0;
-    std::size_t firstUnchecked_ = 1; // the first pattern byte that MatchAt compares; those before are anchors
 };

@@ -1,5 +1,6 @@
 #include "BatchEngine.h"
 
+#include "FileText.h"
 #include "platform/CodePage.h"
 #include "platform/FileIdentity.h"
 #include "platform/OpenedFile.h"
@@ -108,19 +109,25 @@ std::optional<FileChanges> BatchEngine::ChangesOf(const PreviewFile& file) {
     if (OpenFileBeneath(ListedFolderOf(file.Path), file.Path, listedFolders_, opened, 0) != OpenOutcome::Opened ||
         ReadOpenedFile(opened, contents) != ReadResult::Ok || IdentityOf(opened.AtRead) != file.ReadAs)
         return std::nullopt;
-    // The contents the run itself would write, made by the run's own code; the changes, which also say
-    // where each replacement went, are checked against them.
-    std::string written = contents;
+    // The contents the run itself would write, made by the run's own code from the file's text; the
+    // changes, which also say where each replacement went, are checked against them.
+    FileText text = ReadFileText(contents, batch_.Options.FileEncoding == FileEncodingMode::Recognise);
+    const FileEncodingKind kind = text.Kind;
+    const TextEncoding encoding = text.Encoding();
     RunState state;
     state.Reset(false);
     long long occurrences = 0, replacements = 0;
+    std::string written;
     try {
-        ApplyPairs(written, file.Path, occurrences, replacements, state);
+        ApplyPairs(text.Text, kind, file.Path, occurrences, replacements, state);
+        written = WriteFileText(std::move(text));
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
-    FileChanges changes = ComputeFileChanges(std::move(contents), batch_.Strings);
-    if (changes.New != written)
-        changes = ChangesBetween(std::move(changes.Old), std::move(written), replacements);
+    // A UTF-16 file is matched as UTF-8: its bytes are shown as one stretch from the first that differs.
+    const bool bytesAreText = kind == FileEncodingKind::CodePage || kind == FileEncodingKind::Utf8;
+    FileChanges changes = bytesAreText ? ComputeFileChanges(contents, batch_.Strings, encoding) : FileChanges{};
+    if (!bytesAreText || changes.New != written)
+        changes = ChangesBetween(std::move(contents), std::move(written), replacements);
     return changes;
 }

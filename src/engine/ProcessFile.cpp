@@ -1,6 +1,7 @@
 #include "BatchEngine.h"
 
 #include "FileQuestions.h"
+#include "FileText.h"
 #include "UndoReport.h"
 #include "LooksLikeText.h"
 #include "ModalAnswer.h"
@@ -82,7 +83,7 @@ void BatchEngine::ProcessFile(const std::string& path) {
     // The file is reached from the listed folder it was found under, and held (locked) from its read to
     // its rewrite.
     OpenedFile file;
-    std::string buffer;
+    std::string contents;
     switch (OpenFileBeneath(ListedFolderOf(path), path, listedFolders_, file)) {
     case OpenOutcome::Opened:
         break;
@@ -100,7 +101,7 @@ void BatchEngine::ProcessFile(const std::string& path) {
             LeaveFile(path, 0, LeftBecause::Unreadable);
         return;
     }
-    if (ReadOpenedFile(file, buffer, LargestReadableFile()) != ReadResult::Ok) {
+    if (ReadOpenedFile(file, contents, LargestReadableFile()) != ReadResult::Ok) {
         // One that has gone since it was listed is no concern; one that is there but cannot be read
         // may have needed a change.
         if (!preview_ && FileExists(path))
@@ -113,6 +114,9 @@ void BatchEngine::ProcessFile(const std::string& path) {
         LeaveChangedFile(path, applying_->Events);
         return;
     }
+    // The pairs work on the text in the file's own encoding; a UTF-16 file's text is its UTF-8 form.
+    FileText text = ReadFileText(std::move(contents), options.FileEncoding == FileEncodingMode::Recognise);
+    std::string& buffer = text.Text;
 
     // Why the file is left as it is, when it is.
     const char* leftBecause = nullptr;
@@ -142,7 +146,7 @@ void BatchEngine::ProcessFile(const std::string& path) {
             std::string copy = buffer;
             long long unused = 0;
             try {
-                ApplyPairs(copy, path, occurrences, unused, counting);
+                ApplyPairs(copy, text.Kind, path, occurrences, unused, counting);
             } catch (const std::bad_alloc&) {
             }
             if (occurrences > 0)
@@ -156,7 +160,8 @@ void BatchEngine::ProcessFile(const std::string& path) {
         return;
     if (proceed) {
         try {
-            const PairsOutcome outcome = ApplyPairs(buffer, path, occurrences, replacements, state_);
+            const PairsOutcome outcome =
+                ApplyPairs(buffer, text.Kind, path, occurrences, replacements, state_);
             changed = outcome.Changed;
             if (outcome.GaveUp) {
                 changed = false;
@@ -237,7 +242,7 @@ void BatchEngine::ProcessFile(const std::string& path) {
             rewrite.ModificationTime = KeptModificationTime(path);
         // The journal keeps the old contents at the moments the rewrite tells it of.
         rewrite.Watcher = journal;
-        WriteNewContents(path, std::move(file), std::move(buffer), rewrite,
+        WriteNewContents(path, std::move(file), WriteFileText(std::move(text)), rewrite,
                          {path, occurrences, replacements, writtenNote ? Text(writtenNote) : std::string()});
         return;
     }
@@ -249,9 +254,12 @@ void BatchEngine::ProcessFile(const std::string& path) {
                             {path, occurrences, replacements, writtenNote ? Text(writtenNote) : std::string()});
 }
 
-BatchEngine::PairsOutcome BatchEngine::ApplyPairs(std::string& buffer, const std::string& path,
-                                                  long long& occurrences, long long& replacements,
-                                                  RunState& state) {
+BatchEngine::PairsOutcome BatchEngine::ApplyPairs(std::string& buffer, FileEncodingKind encoding,
+                                                  const std::string& path, long long& occurrences,
+                                                  long long& replacements, RunState& state) {
+    // A UTF-16 file's text is matched in its UTF-8 form.
+    const TextEncoding textEncoding =
+        encoding == FileEncodingKind::CodePage ? TextEncoding::CodePage : TextEncoding::Utf8;
     PairsOutcome outcome;
     const Table& strings = batch_.Strings;
     const int pairs = GridEntryCount(strings);
@@ -260,11 +268,17 @@ BatchEngine::PairsOutcome BatchEngine::ApplyPairs(std::string& buffer, const std
         const std::string& replace = strings.Cell(row, StringsColumn::Replace);
         const std::string letters = strings.Cell(row, StringsColumn::Options).substr(0, kOptionLettersLength);
         if (ReadOptionLetters(letters).RegularExpression) {
-            // The file's encoding decides how a pattern reads its bytes; every file is code-page text here.
-            RegexPairs::Entry& entry = regexPairs_.Get(find, replace, letters, RegexEncoding::CodePage);
+            // The file's encoding decides how a pattern reads its bytes.
+            RegexPairs::Entry& entry =
+                regexPairs_.Get(find, replace, letters,
+                                textEncoding == TextEncoding::Utf8 ? RegexEncoding::Utf8 : RegexEncoding::CodePage);
             if (!entry.Pair) {
-                if (entry.Problem && !entry.Reported) {
+                // A pattern that cannot be used is said once, whatever encodings it meets: the entry for
+                // the code page (the one checked before the run) keeps that it was said.
+                RegexPairs::Entry& said = regexPairs_.Get(find, replace, letters, RegexEncoding::CodePage);
+                if (entry.Problem && !entry.Reported && !said.Reported) {
                     entry.Reported = true;
+                    said.Reported = true;
                     if (SettleWrites())
                         services_.ShowInfo(RegexProblemMessage(DecodeCellText(find), *entry.Problem));
                 }
@@ -283,9 +297,11 @@ BatchEngine::PairsOutcome BatchEngine::ApplyPairs(std::string& buffer, const std
                     break;
                 }
             }
-        } else if (ReplaceInBuffer(buffer, find, replace, letters, path, occurrences, replacements, state,
-                                   services_)) {
-            outcome.Changed = true;
+        } else {
+            // The pair's texts are converted once for each encoding.
+            const PreparedPair& pair = preparedPairs_.For(row, find, replace, letters, textEncoding);
+            if (ReplaceInBuffer(buffer, pair, path, occurrences, replacements, state, services_))
+                outcome.Changed = true;
         }
         services_.PumpMessages();
         if (state.StopRequested || state_.StopRequested)

@@ -391,8 +391,8 @@ std::size_t CharactersBefore(const std::string& utf8, std::size_t offset) {
 class CompiledRegexPair {
 public:
     RegexEncoding Encoding = RegexEncoding::CodePage;
-    // A plain find text: the cells and letters ReplaceInBuffer is given instead.
-    std::optional<std::tuple<std::string, std::string, std::string>> Plain;
+    // A plain find text: the pair that ReplaceInBuffer is given instead, made for the encoding.
+    std::optional<PreparedPair> Plain;
     CodePointer Code;
     ReplaceTemplate Replacement;
     bool CodePageBytes = false;
@@ -450,17 +450,14 @@ std::shared_ptr<const CompiledRegexPair> CompilePair(const std::string& findCell
         const ReplaceTemplate plainReplace = ParseReplaceText(replace, nullptr);
         if (!plainReplace.Problem && std::all_of(plainReplace.Pieces.begin(), plainReplace.Pieces.end(),
                                                  [](const ReplacePiece& piece) { return piece.Group < 0; })) {
-            std::string plainFind = *literal;
-            std::string replacement =
+            const std::string replacement =
                 plainReplace.Pieces.empty() ? std::string() : plainReplace.Pieces.front().Literal;
-            if (!codePage) {
-                plainFind = ToUtf8(plainFind);
-                replacement = ToUtf8(replacement);
-            }
             PairOptions plainOptions = options;
             plainOptions.RegularExpression = false;
-            pair->Plain.emplace(EncodeCellText(plainFind), EncodeCellText(replacement),
-                                WriteOptionLetters(plainOptions));
+            // The code-page texts, converted by the pair for the encoding's characters.
+            pair->Plain.emplace(EncodeCellText(*literal), EncodeCellText(replacement),
+                                WriteOptionLetters(plainOptions),
+                                codePage ? TextEncoding::CodePage : TextEncoding::Utf8);
             return pair;
         }
     }
@@ -698,9 +695,8 @@ RegexPassResult ReplaceRegexInBuffer(std::string& buffer, const CompiledRegexPai
                                      long long& replacements, RunState& state, RunServices& services) {
     if (pair.Plain) {
         RegexPassResult result;
-        const auto& [find, replace, letters] = *pair.Plain;
-        result.Replaced = ReplaceInBuffer(buffer, find, replace, letters, fileName, occurrences, replacements,
-                                          state, services);
+        result.Replaced =
+            ReplaceInBuffer(buffer, *pair.Plain, fileName, occurrences, replacements, state, services);
         return result;
     }
     const bool utf16 =

@@ -1,53 +1,23 @@
 #include "ShownEncoding.h"
 
+#include "FileText.h"
 #include "platform/CodePage.h"
 
 #include <cstring>
 
-namespace {
-
-bool IsUtf8(std::string_view text, bool& anyWide) {
-    anyWide = false;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t i = 0;
-    const std::size_t size = text.size();
-    while (i < size) {
-        const unsigned char lead = bytes[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        anyWide = true;
-        int trail = 0;
-        if (lead >= 0xC2 && lead <= 0xDF)
-            trail = 1;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-            trail = 2;
-        else if (lead >= 0xF0 && lead <= 0xF4)
-            trail = 3;
-        else
-            return false;
-        if (i + static_cast<std::size_t>(trail) >= size)
-            return false;
-        for (int k = 1; k <= trail; ++k)
-            if ((bytes[i + static_cast<std::size_t>(k)] & 0xC0) != 0x80)
-                return false;
-        i += static_cast<std::size_t>(trail) + 1;
-    }
-    return true;
-}
-
-} // namespace
-
 ShownEncoding DetectShownEncoding(std::string_view contents) {
-    if (contents.starts_with("\xEF\xBB\xBF"))
+    // The run's own rule, so that a file is shown in the encoding it is matched in.
+    switch (RecogniseFileEncoding(contents)) {
+    case FileEncodingKind::Utf8:
         return ShownEncoding::Utf8;
-    if (contents.starts_with("\xFF\xFE"))
+    case FileEncodingKind::Utf16LittleEndian:
         return ShownEncoding::Utf16LittleEndian;
-    if (contents.starts_with("\xFE\xFF"))
+    case FileEncodingKind::Utf16BigEndian:
         return ShownEncoding::Utf16BigEndian;
-    bool anyWide = false;
-    return IsUtf8(contents, anyWide) && anyWide ? ShownEncoding::Utf8 : ShownEncoding::CodePage;
+    case FileEncodingKind::CodePage:
+        break;
+    }
+    return ShownEncoding::CodePage;
 }
 
 int CodeUnitBytes(ShownEncoding encoding) {

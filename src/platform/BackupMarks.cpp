@@ -1,5 +1,7 @@
 #include "BackupMarks.h"
 
+#include "StateHome.h"
+
 #include "ExtendedAttributes.h"
 #include "FileDescriptor.h"
 
@@ -31,16 +33,6 @@ RecordedBackup KeyOf(const struct stat& status, const std::string& nativePath) {
             static_cast<unsigned long long>(status.st_ino), folder ? nativePath : ChangeTimeText(status)};
 }
 
-std::string StateHome() {
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/')
-        return state;
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        return std::string(home) + "/.local/state";
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && entry->pw_dir[0] == '/')
-        return std::string(entry->pw_dir) + "/.local/state";
-    return {};
-}
-
 // Opens (making what is missing) a folder of ours: not a link, owned by us, written by no one else.
 UniqueFd OpenPrivateFolder(int parent, const char* name, bool mustBePrivate, bool create) {
     if (create && ::mkdirat(parent, name, 0700) != 0 && errno != EEXIST)
@@ -66,9 +58,7 @@ UniqueFd OpenRecordFolder(bool create) {
         if (!part.empty())
             folder = OpenPrivateFolder(folder.Get(), part.c_str(), false, create);
     if (folder.Valid())
-        folder = OpenPrivateFolder(folder.Get(), "Harrowick", true, create);
-    if (folder.Valid())
-        folder = OpenPrivateFolder(folder.Get(), "Sorvane", true, create);
+        folder = OpenPrivateFolder(folder.Get(), kStateFolderName, true, create);
     return folder;
 }
 

@@ -6,7 +6,7 @@
 // The program's own backup copies and backup folders carry a mark, so that a later run never collects
 // and rewrites them: a user extended attribute, which a user's file does not carry by chance. Where the
 // file system has no user attributes, the file's identity goes into a record of our own instead, in a
-// folder only the user can write ($XDG_STATE_HOME/Harrowick/Sorvane, made 0700): a copy by its device,
+// folder only the user can write ($XDG_STATE_HOME/sorvane, made 0700): a copy by its device,
 // inode and change time (which no one can set), a folder by its device, inode and path.
 
 inline constexpr char kBackupMarkName[] = "user.sorvane.backup";

@@ -1,5 +1,7 @@
 #include "RewriteRecord.h"
 
+#include "StateHome.h"
+
 #include "FileDescriptor.h"
 #include "InPlaceRewrite.h"
 #include "NativePath.h"
@@ -19,18 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Only absolute values count, as the XDG rules say.
-std::string StateHome() {
-    if (const char* value = std::getenv("XDG_STATE_HOME"); value && value[0] == '/')
-        return value;
-    const char* home = std::getenv("HOME");
-    std::string base = home && home[0] == '/' ? home : "";
-    if (base.empty())
-        if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir && entry->pw_dir[0] == '/')
-            base = entry->pw_dir;
-    return base.empty() ? std::string() : base + "/.local/state";
-}
 
 // A folder that no other user can change: owned by this user or root, and not writable by others unless
 // sticky (as /tmp is, where nobody may rename or remove what is not theirs).
@@ -415,7 +405,7 @@ UniqueFd OpenRecordedFolder(const RecordedPlace& place) {
 
 std::string WantedRecordFolder() {
     const std::string home = StateHome();
-    return home.empty() ? std::string() : home + "/sorvane/pending";
+    return home.empty() ? std::string() : home + "/" + kStateFolderName + "/pending";
 }
 
 std::string RecordFolder() {

@@ -61,6 +61,10 @@ TEditStringsFrm::TEditStringsFrm(MessageBoxes& boxes, QWidget* parent)
     RegularExpressionChk->setToolTip(
         QStringLiteral("查找文本是正则表达式 (PCRE2); 替换文本中 $1...$99, ${名字} "
                        "代表组, $$ 代表 $"));
+    AnyLineBreakChk = new QCheckBox(QStringLiteral("任何换行符"), Panel);
+    AnyLineBreakChk->setToolTip(QStringLiteral("换行与 CR LF, LF 或 CR 都相匹配; 替换文本的换行按文件的方式写入"));
+    WordBoundsChk = new QCheckBox(QStringLiteral("词边界"), Panel);
+    WordBoundsChk->setToolTip(QStringLiteral("前后不能是字母, 数字, \"_\" 或汉字; 标点符号也是词的边界"));
     auto* options = new QHBoxLayout(Panel);
     options->setContentsMargins(4, 0, 4, 0);
     options->setSpacing(24);
@@ -68,6 +72,8 @@ TEditStringsFrm::TEditStringsFrm(MessageBoxes& boxes, QWidget* parent)
     options->addWidget(IgnoreWhiteSpacesChk);
     options->addWidget(WholeWordsChk);
     options->addWidget(RegularExpressionChk);
+    options->addWidget(AnyLineBreakChk);
+    options->addWidget(WordBoundsChk);
     options->addStretch();
     auto* findLayout = new QVBoxLayout(FindWhatGrp);
     findLayout->setContentsMargins(6, 4, 6, 0);
@@ -97,7 +103,9 @@ TEditStringsFrm::TEditStringsFrm(MessageBoxes& boxes, QWidget* parent)
     setTabOrder(CaseSensitiveChk, IgnoreWhiteSpacesChk);
     setTabOrder(IgnoreWhiteSpacesChk, WholeWordsChk);
     setTabOrder(WholeWordsChk, RegularExpressionChk);
-    setTabOrder(RegularExpressionChk, ReplaceWithMmo);
+    setTabOrder(RegularExpressionChk, AnyLineBreakChk);
+    setTabOrder(AnyLineBreakChk, WordBoundsChk);
+    setTabOrder(WordBoundsChk, ReplaceWithMmo);
     setTabOrder(ReplaceWithMmo, OkBtn);
     setTabOrder(OkBtn, CancelBtn);
 
@@ -127,6 +135,8 @@ std::string TEditStringsFrm::GetOptionLetters() const {
     options.IgnoreWhiteSpaces = IgnoreWhiteSpacesChk->isChecked();
     options.WholeWords = WholeWordsChk->isChecked();
     options.RegularExpression = RegularExpressionChk->isChecked();
+    options.AnyLineBreak = AnyLineBreakChk->isChecked();
+    options.WordBounds = WordBoundsChk->isChecked();
     return WriteOptionLetters(options);
 }
 
@@ -137,12 +147,16 @@ void TEditStringsFrm::SetOptionLetters(const std::string& letters) {
     IgnoreWhiteSpacesChk->setChecked(options.IgnoreWhiteSpaces);
     WholeWordsChk->setChecked(options.WholeWords);
     RegularExpressionChk->setChecked(options.RegularExpression);
+    AnyLineBreakChk->setChecked(options.AnyLineBreak);
+    WordBoundsChk->setChecked(options.WordBounds);
 }
 
 void TEditStringsFrm::ResetOptions() {
     CaseSensitiveChk->setChecked(false);
     IgnoreWhiteSpacesChk->setChecked(false);
     RegularExpressionChk->setChecked(false);
+    // A new pair's line breaks match the file's, whatever their kind.
+    AnyLineBreakChk->setChecked(true);
 }
 
 void TEditStringsFrm::done(int result) {

@@ -41,6 +41,8 @@ public:
     QCheckBox* IgnoreWhiteSpacesChk;
     QCheckBox* WholeWordsChk;
     QCheckBox* RegularExpressionChk;
+    QCheckBox* AnyLineBreakChk;
+    QCheckBox* WordBoundsChk;
     QGroupBox* ReplaceWithGrp;
     QPlainTextEdit* ReplaceWithMmo;
     QPushButton* OkBtn;

@@ -157,6 +157,7 @@ public:
     void BackPrefixEdtChange();
     void BackSuffixEdtChange();
     void PromptEachReplaceChkClick();
+    void FileEncodingChkClick();
     void ShowFileListChkClick();
     void ShowFinalStatsChkClick();
     void UseIgnoreFilesChkClick();
@@ -255,6 +256,8 @@ public:
     QGroupBox* GroupBox4;
     QCheckBox* UseIgnoreFilesChk;
     QCheckBox* BinaryTestChk;
+    QGroupBox* GroupBox5;
+    QCheckBox* FileEncodingChk;
     QToolButton* SpeedButton6;
 
     QStatusBar* StatusBar1;

@@ -107,6 +107,13 @@ void TSorvaneFrm::BuildOptionsPage() {
     UseIgnoreFilesChk = MakeCheckBox("遵循忽略文件 (.gitignore, .ignore)", GroupBox4, 18);
     BinaryTestChk = MakeCheckBox("只有含 NUL 字节的文件才是二进制文件", GroupBox4, 40);
 
+    GroupBox5 = new QGroupBox(QStringLiteral("文件编码"), page);
+    TabSheet4->Place(GroupBox5, QRect(397, 212, 207, 64));
+    FileEncodingChk = MakeCheckBox("识别每个文件的编码", GroupBox5, 18);
+    FileEncodingChk->setObjectName(QStringLiteral("FileEncodingChk"));
+    FileEncodingChk->setToolTip(QStringLiteral("UTF-8, 带标记的 UTF-16, 其它按 GB18030; "
+                                               "不选中时所有文件都按 GB18030 读取, 与旧版本相同"));
+
     SpeedButton6 = MakeHelpButton(TabSheet4, "Options");
 
     // The initial state is the batch's: the default options, the folder name the one backup field at hand.
@@ -136,6 +143,7 @@ void TSorvaneFrm::ConnectOptionsPage() {
     connect(ShowFinalStatsChk, &QCheckBox::toggled, this, [this] { ShowFinalStatsChkClick(); });
     connect(UseIgnoreFilesChk, &QCheckBox::toggled, this, [this] { UseIgnoreFilesChkClick(); });
     connect(BinaryTestChk, &QCheckBox::toggled, this, [this] { BinaryTestChkClick(); });
+    connect(FileEncodingChk, &QCheckBox::toggled, this, [this] { FileEncodingChkClick(); });
 }
 
 // The handlers below run for the user's changes and for the changes that a load or a reset makes to the
@@ -167,6 +175,7 @@ void TSorvaneFrm::ShowOptionsOfBatch() {
     ShowFinalStatsChk->setChecked(options.ShowFinalStats);
     UseIgnoreFilesChk->setChecked(options.UseIgnoreFiles);
     BinaryTestChk->setChecked(options.BinaryTest == static_cast<int>(BinaryTestMode::NulOnly));
+    FileEncodingChk->setChecked(options.FileEncoding == FileEncodingMode::Recognise);
 }
 
 void TSorvaneFrm::BinaryFilesRdoClick() {
@@ -254,5 +263,12 @@ void TSorvaneFrm::BinaryTestChkClick() {
     if (!showingBatchOptions_)
         batch_.Options.BinaryTest = static_cast<int>(
             BinaryTestChk->isChecked() ? BinaryTestMode::NulOnly : BinaryTestMode::ControlBytes);
+    SetModified(true);
+}
+
+void TSorvaneFrm::FileEncodingChkClick() {
+    if (!showingBatchOptions_)
+        batch_.Options.FileEncoding =
+            FileEncodingChk->isChecked() ? FileEncodingMode::Recognise : FileEncodingMode::CodePage;
     SetModified(true);
 }

@@ -191,6 +191,42 @@ failed_save)
     [ "$(cat "$data/one.txt")" = "old one" ] || fail "one.txt was changed after the failed save"
     ! grep -q "$data/two.txt" "$work/out" || fail "the run went on after the failed save: $(cat "$work/out")"
     ;;
+files_in_their_own_encodings)
+    # The same line in UTF-8, in UTF-16 with its mark and in the code page, and the pair 世界 -> 天下.
+    utf16() { printf '\xff\xfe'; printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE; }
+    make_encoded() {
+        printf '你好, 世界\n' > "$data/u8.txt"
+        utf16 '你好, 世界
+' > "$data/u16.txt"
+        gb '你好, 世界
+' > "$data/gb.txt"
+    }
+    pair_definition() {
+        write_definition "$job" "$data"
+        sed -i "s/^Value1=old\r$/Value1=$(gb 世界)\r/; s/^Value2=new\r$/Value2=$(gb 天下)\r/" "$job"
+    }
+    # A definition written before the key reads every file in the code page, as it always did: only the
+    # code-page file changes; the UTF-16 file is binary, and holds no code-page occurrence.
+    make_encoded
+    pair_definition
+    run --batch "-f:$job"
+    expect_status 0
+    [ "$(cat "$data/u8.txt")" = '你好, 世界' ] || fail "u8.txt changed without the key"
+    [ "$(cat "$data/gb.txt")" = "$(gb '你好, 天下')" ] || fail "gb.txt not rewritten"
+    cmp -s <(utf16 '你好, 世界
+') "$data/u16.txt" || fail "u16.txt changed without the key"
+    # With the key each file is matched and written in its own encoding.
+    rm -rf "$data/BACKUP"
+    make_encoded
+    options=$'FileEncoding=1\r\n' pair_definition
+    run --batch "-f:$job"
+    expect_status 0
+    [ "$(cat "$data/u8.txt")" = '你好, 天下' ] || fail "u8.txt: $(cat "$data/u8.txt")"
+    [ "$(cat "$data/gb.txt")" = "$(gb '你好, 天下')" ] || fail "gb.txt not rewritten"
+    cmp -s <(utf16 '你好, 天下
+') "$data/u16.txt" || fail "u16.txt: $(od -c "$data/u16.txt" | head -3)"
+    grep -qF "$data/u16.txt	1	1" "$work/out" || fail "statistics: $(cat "$work/out")"
+    ;;
 termination_stops_after_the_file_under_way)
     for i in $(seq 1 5000); do printf 'old %s\n' "$i" > "$data/f$i.txt"; done
     status=0

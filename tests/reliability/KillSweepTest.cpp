@@ -191,7 +191,9 @@ TEST(RandomKills, EveryFileIsOldOrNewAfterAKillAtARandomMoment) {
     Sweep sweep;
     ForEachCaseInParallel(static_cast<std::size_t>(kills), workers, [&](std::size_t index, std::size_t worker) {
         std::mt19937 random(static_cast<unsigned>(index) * 2654435761u + 12345u);
-        const double moment = std::uniform_real_distribution<double>(0, runSeconds[worker])(random);
+        // The load of the machine varies while the suite runs, so a run may end sooner than the one
+        // measured: the kills fall within its first three quarters to land mid-run all the same.
+        const double moment = std::uniform_real_distribution<double>(0, 0.75 * runSeconds[worker])(random);
         BatchFixture fixture(folders[worker]->Path(), options);
         fixture.Create();
         ProcessOptions killAt;

@@ -228,6 +228,7 @@ BatchDefinition SampleBatch() {
     o.ShowFinalStats = false;
     o.UseIgnoreFiles = false;
     o.BinaryTest = static_cast<int>(BinaryTestMode::ControlBytes);
+    o.FileEncoding = FileEncodingMode::CodePage;
     return batch;
 }
 
@@ -257,7 +258,23 @@ TEST(DefinitionFile, MissingSectionsGiveEmptyTablesAndDefaults) {
     // What a file without the later keys ran with.
     expected.Options.UseIgnoreFiles = false;
     expected.Options.BinaryTest = static_cast<int>(BinaryTestMode::ControlBytes);
+    // A file written before the key reads every file in the code page, as it always did.
+    expected.Options.FileEncoding = FileEncodingMode::CodePage;
     ExpectSameBatch(loaded, expected);
+}
+
+TEST(DefinitionFile, FileEncodingReadsAsWrittenAndUnknownValuesAsTheCodePage) {
+    const struct {
+        const char* Value;
+        FileEncodingMode Expected;
+    } cases[] = {{"0", FileEncodingMode::CodePage}, {"1", FileEncodingMode::Recognise}, {"2", FileEncodingMode::CodePage},
+                 {"-1", FileEncodingMode::CodePage}, {"x", FileEncodingMode::CodePage}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Value);
+        BatchDefinition loaded;
+        ReadDefinition(IniFile::Parse("[Options]\r\nFileEncoding=" + std::string(c.Value) + "\r\n"), loaded);
+        EXPECT_EQ(loaded.Options.FileEncoding, c.Expected);
+    }
 }
 
 // Damaged and hostile sections: each must load quickly, within bounded memory, what it can.
@@ -353,7 +370,7 @@ TEST_F(DefinitionFileOnDisk, WrittenFileMatchesTheHandBuiltExampleByteForByte) {
         "[Strings]", "GridWidth=3", "GridHeight=1", "Value1=" + find, "Value2=" + replace, "Value3=c",
         "[Options]", "PreserveDateTime=1", "BinaryFiles=1", "ReadOnlyFiles=1", "SetArchiveAttribute=1",
         "Backup=2", "BackupFolder=BACKUP", "BackupPrefix=~", "BackupSuffix=", "ShowFileList=1",
-        "PromptEachReplace=1", "ShowFinalStats=1", "UseIgnoreFiles=1", "BinaryTest=1",
+        "PromptEachReplace=1", "ShowFinalStats=1", "UseIgnoreFiles=1", "BinaryTest=1", "FileEncoding=1",
     });
     const std::string path = PathOf(ToCodePage("例子.ini"));
     ASSERT_EQ(SaveDefinitionFile(batch, path), "");
@@ -441,6 +458,7 @@ TEST_F(DefinitionFileOnDisk, UnreadablePathsLoadAsANewBatch) {
     BatchDefinition expected;
     expected.Options.UseIgnoreFiles = false;
     expected.Options.BinaryTest = static_cast<int>(BinaryTestMode::ControlBytes);
+    expected.Options.FileEncoding = FileEncodingMode::CodePage;
     for (const std::string& path : {missing, aFolder, tooLarge}) {
         BatchDefinition batch = SampleBatch();
         LoadDefinitionFile(batch, path);

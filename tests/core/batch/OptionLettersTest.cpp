@@ -24,6 +24,8 @@ const ReadCase kReadCases[] = {
     {"OtherBytesAroundTheLettersAreIgnored", " y-w,c;", {true, false, true}},
     {"RegularExpressionLetter", "xc", {true, false, false, true}},
     {"RepeatedLetterCountsOnce", "cc", {true, false, false}},
+    {"LineBreakAndWordBoundLetters", "bl", {false, false, false, false, true, true}},
+    {"UpperCaseLineBreakAndWordBoundLettersAreIgnored", "LB", {}},
 };
 
 class OptionLettersRead : public testing::TestWithParam<ReadCase> {};
@@ -36,12 +38,16 @@ INSTANTIATE_TEST_SUITE_P(OptionLetters, OptionLettersRead, testing::ValuesIn(kRe
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(OptionLetters, WritesEveryCombinationInOneOrderAndReadsItBack) {
-    const char* const expected[16] = {"",  "c",  "n",  "cn",  "w",  "cw",  "nw",  "cnw",
-                                      "x", "cx", "nx", "cnx", "wx", "cwx", "nwx", "cnwx"};
-    for (int bits = 0; bits < 16; ++bits) {
-        const PairOptions options{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
+    const char* const order = "cnwxlb";
+    for (int bits = 0; bits < 64; ++bits) {
+        const PairOptions options{(bits & 1) != 0, (bits & 2) != 0,  (bits & 4) != 0,
+                                  (bits & 8) != 0, (bits & 16) != 0, (bits & 32) != 0};
+        std::string expected;
+        for (int letter = 0; letter < 6; ++letter)
+            if (bits & (1 << letter))
+                expected += order[letter];
         const std::string letters = WriteOptionLetters(options);
-        EXPECT_EQ(letters, expected[bits]);
+        EXPECT_EQ(letters, expected);
         EXPECT_EQ(ReadOptionLetters(letters), options);
     }
 }

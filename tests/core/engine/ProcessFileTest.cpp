@@ -474,4 +474,124 @@ TEST_F(ProcessFileTest, APatternThatHitsItsLimitLeavesTheFileWithAMessageAndANot
     EXPECT_FALSE(engine.State().StopRequested);
 }
 
+// --- Each file in its own encoding -----------------------------------------------------------------------
+
+std::string Utf16(const std::string& utf8, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    const std::u16string units = [&] {
+        std::u16string result;
+        for (std::size_t at = 0; at < utf8.size();) {
+            const auto lead = static_cast<unsigned char>(utf8[at]);
+            const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            std::uint32_t value = length == 1 ? lead : lead & (0x7F >> length);
+            for (std::size_t k = 1; k < length; ++k)
+                value = (value << 6) | (static_cast<unsigned char>(utf8[at + k]) & 0x3F);
+            if (value >= 0x10000) {
+                result += static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
+                result += static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
+            } else {
+                result += static_cast<char16_t>(value);
+            }
+            at += length;
+        }
+        return result;
+    }();
+    for (const char16_t unit : units) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+struct EncodedFileCase {
+    const char* Name;
+    std::string Before;
+    std::string After;       // when each file's encoding is recognised
+    bool InCodePage; // a code-page file: read so in both modes
+};
+
+// One line with 世界 → 天下 and, with word bounds and letter case folded, SIZE → x, in every form.
+const std::string kLine = "你好，世界！ size 😀\n";
+const std::string kNewLine = "你好，天下！ x 😀\n";
+
+const EncodedFileCase kEncodedFileCases[] = {
+    {"Utf8", kLine, kNewLine, false},
+    {"Utf8WithByteOrderMark", "\xEF\xBB\xBF" + kLine, "\xEF\xBB\xBF" + kNewLine, false},
+    {"Utf16LittleEndian", Utf16(kLine, false), Utf16(kNewLine, false), false},
+    {"Utf16BigEndian", Utf16(kLine, true), Utf16(kNewLine, true), false},
+    {"Utf16OddLastByteStays", Utf16(kLine, false) + "\x01", Utf16(kNewLine, false) + "\x01", false},
+    {"Utf16LoneSurrogateStays", Utf16("世界", false) + std::string("\x00\xD8", 2) + Utf16(" size", false).substr(2),
+     Utf16("天下", false) + std::string("\x00\xD8", 2) + Utf16(" x", false).substr(2), false},
+    {"CodePage", ToCodePage("你好，世界！ size\n"), ToCodePage("你好，天下！ x\n"), true},
+    {"CodePageFourByteCharacterStays", ToCodePage("世界") + "\x81\x30\x81\x30" + " size",
+     ToCodePage("天下") + "\x81\x30\x81\x30" + " x", true},
+};
+
+class ProcessFileEncodings : public ProcessFileTest, public ::testing::WithParamInterface<EncodedFileCase> {};
+
+TEST_P(ProcessFileEncodings, SamePairsSameCountsRightBytes) {
+    const EncodedFileCase& c = GetParam();
+    for (const FileEncodingMode mode : {FileEncodingMode::Recognise, FileEncodingMode::CodePage}) {
+        SCOPED_TRACE(mode == FileEncodingMode::Recognise ? "recognised" : "code page only");
+        if (mode == FileEncodingMode::CodePage && !c.InCodePage)
+            continue;
+        batch.Strings.SetDataRows({{ToCodePage("世界"), ToCodePage("天下"), "c"}, {"SIZE", "x", "b"}});
+        batch.Options.FileEncoding = mode;
+        GridClear(engine.Statistics());
+        WriteFile(file, c.Before);
+        engine.ProcessFile(file);
+        EXPECT_TRUE(ReadFile(file) == c.After);
+        EXPECT_EQ(StatisticsRows(), std::vector<std::string>{file + " 2 2"});
+    }
+}
+
+TEST_F(ProcessFileTest, CodePageModeReadsAUtf8FileInTheCodePageAsBefore) {
+    batch.Options.FileEncoding = FileEncodingMode::CodePage;
+    batch.Strings.SetDataRows({{ToCodePage("世界"), ToCodePage("天下"), "c"}});
+    WriteFile(file, kLine);
+    engine.ProcessFile(file);
+    EXPECT_EQ(ReadFile(file), kLine);
+    EXPECT_TRUE(StatisticsRows().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ProcessFile, ProcessFileEncodings, ::testing::ValuesIn(kEncodedFileCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(ProcessFileTest, AsciiFileTakesNewCharactersInTheEncodingOfItsMode) {
+    for (const FileEncodingMode mode : {FileEncodingMode::Recognise, FileEncodingMode::CodePage}) {
+        batch.Strings.SetDataRows({{"world", ToCodePage("世界"), "c"}});
+        batch.Options.FileEncoding = mode;
+        WriteFile(file, "hello world\n");
+        engine.ProcessFile(file);
+        EXPECT_EQ(ReadFile(file), mode == FileEncodingMode::Recognise ? "hello 世界\n" : ToCodePage("hello 世界\n"));
+    }
+}
+
+TEST_F(ProcessFileTest, BinaryFileThatIsValidUtf8IsStillBinary) {
+    batch.Options.BinaryFiles = static_cast<int>(BinaryFilesMode::Skip);
+    batch.Strings.SetDataRows({{ToCodePage("世界"), ToCodePage("天下"), "c"}});
+    const std::string contents = std::string("世界\0\x01", 8);
+    WriteFile(file, contents);
+    engine.ProcessFile(file);
+    EXPECT_EQ(ReadFile(file), contents);
+    EXPECT_EQ(StatisticsRows(), std::vector<std::string>{file + " 1 0"}); // found, left as binary
+}
+
+TEST_F(ProcessFileTest, PlainPatternsFollowTheCharactersOfAUtf8File) {
+    // In UTF-8, 世 follows 你 at the third byte: read as code-page characters it would begin inside one.
+    batch.Strings.SetDataRows({{ToCodePage("世界"), ToCodePage("天下"), "cx"}, {ToCodePage("世界"), "?", "c"}});
+    WriteFile(file, "你世界\n");
+    engine.ProcessFile(file);
+    EXPECT_EQ(ReadFile(file), "你天下\n");
+}
+
+TEST_F(ProcessFileTest, PairsPreparedForOneFileFollowTheTableForTheNext) {
+    engine.ProcessFile(file);
+    EXPECT_EQ(ReadFile(file), "one dog, two dogs\n");
+    batch.Strings.SetDataRows({{"dog", "cow", "c"}, {"two", "2", "c"}});
+    engine.ProcessFile(file);
+    EXPECT_EQ(ReadFile(file), "one cow, 2 cows\n");
+}
+
 } // namespace

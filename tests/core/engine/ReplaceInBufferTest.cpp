@@ -1,6 +1,7 @@
 #include "engine/ReplaceInBuffer.h"
 
 #include "batch/CellText.h"
+#include "engine/CharacterRules.h"
 #include "engine/ModalAnswer.h"
 #include "engine/RunState.h"
 #include "platform/CodePage.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <random>
 #include <stdexcept>
@@ -87,6 +89,12 @@ const MatchCase kMatchCases[] = {
     {"FindTextLongerThanTheBuffer", "ab", "abc", "x", "c", "ab", 0},
     {"OccurrenceAtTheVeryEnd", "xxab", "ab", "X", "c", "xxX", 1},
     {"NoOccurrenceLeavesTheBufferAsItWas", "hello world", "xyz", "X", "c", "hello world", 0},
+    // The same for find texts that the automaton matches byte by byte: long ones, runs, characters.
+    {"LongFindTextAfterAFailedPartialMatch", std::string(41, 'a') + "b", std::string(40, 'a') + "b", "X", "c",
+     "aX", 1},
+    {"RunsAfterAFailedPartialMatch", "a a a b", "a a b", "X", "n", "a X", 1},
+    {"CharactersAfterAFailedPartialMatch", ToCodePage("中中中文"), ToCodePage("中中文"), "X", "c", ToCodePage("中") + "X",
+     1},
 
     // Whitespace runs
     {"RunInFindTextMatchesAnyRun", "a\t\r\n b", "a  b", "X", "n", "X", 1},
@@ -120,6 +128,36 @@ const MatchCase kMatchCases[] = {
     {"WholeWordStartSeesTheReplaceTextBeforeIt", " a a", " a", "x ", "w", "x x ", 2},
     {"DeletedTextMakesTheNextByteTheBufferStart", " a a", " a", "", "w", "", 2},
     {"RunBegunByTheReplaceTextHidesTheNextStart", " a a", " a", "x ", "n", "x  a", 1},
+
+    // Letter case at the ends of the letter range, and the bytes next to them
+    {"CaseFoldingAtTheEndsOfTheLetterRange", "size SIZE Size azAZ", "SIZE", "x", "", "x x x azAZ", 3},
+    {"BothEndLettersFoldBothWays", "azAZ AZaz", "aZAz", "x", "", "x x", 2},
+    {"NeighboursOfTheLetterRangeNeverFold", "@[`{ `{@[", "`{@[", "x", "", "@[`{ x", 1},
+
+    // Code-page characters are never split
+    {"TrailByteThatIsALetterIsNeverFolded", "\x81\x41 \x81\x61", "\x81\x61", "x", "", "\x81\x41 x", 1},
+    {"LetterThatIsATrailByteStartsNoOccurrence", "\x81\x61" "a", "A", "x", "", "\x81\x61" "x", 1},
+    {"FourByteCharacterHoldsItsDigits", "\x81\x30\x81\x30" "0", "0", "x", "c", "\x81\x30\x81\x30" "x", 1},
+    {"FourByteCharacterMatchesWhole", "a\x81\x30\x81\x30" "b", "\x81\x30\x81\x30", "x", "c", "axb", 1},
+    {"OccurrenceEndsOnACharacterBoundary", "\xB5\xC4\xD1\xA7", "\xB5\xC4\xD1", "x", "c", "\xB5\xC4\xD1\xA7", 0},
+    {"InvalidLeadByteIsACharacterOfItsOwn", "\x81 \xFF\x81", "\x81", "x", "c", "x \xFFx", 2},
+
+    // Line breaks of any kind
+    {"AnyLineBreakMatchesEveryKind", "a\r\nb a\nb a\rb a\n\rb", "a\r\nb", "x", "l", "x x x a\n\rb", 3},
+    {"LoneLineFeedInFindTextMatchesCrLf", "a\r\nb", "a\nb", "x", "l", "x", 1},
+    {"NoOccurrenceStartsInsideACrLf", "\r\n\n", "\nx", "y", "l", "\r\n\n", 0},
+    {"ReplaceTextTakesTheOccurrencesLineBreak", "a\nb a\rb", "a\r\nb", "1\r\n2", "l", "1\n2 1\r2", 2},
+    {"ReplaceTextTakesTheFilesLineBreak", "x\r\na\n", "a", "1\n2", "l", "x\r\n1\r\n2\n", 1},
+    {"ReplaceTextKeepsItsLineBreaksInAFileWithout", "a", "a", "1\r\n2", "l", "1\r\n2", 1},
+    {"WithoutTheLetterLineBreaksAreKept", "a\nb", "a", "1\r\n2", "", "1\r\n2\nb", 1},
+
+    // Word bounds at punctuation
+    {"WordBoundsAtPunctuation", "count(y) xcount count_ count9 (count)", "count", "n", "b",
+     "n(y) xcount count_ count9 (n)", 2},
+    {"WordBoundsAtTheBufferEnds", "count+count", "count", "n", "b", "n+n", 2},
+    {"WordBoundSeesTheReplaceTextBeforeIt", "-a-a", "-a", "+", "b", "++", 2},
+    {"WordBoundSeesAWordCharacterPutBeforeIt", "++ ", "+", "b", "b", "b+ ", 1},
+    {"WordBoundAfterADeletionSeesTheTextBefore", "xa-a-", "a-", "", "b", "xa-", 1},
 };
 
 class ReplaceInBufferMatching : public testing::TestWithParam<MatchCase> {};
@@ -138,6 +176,118 @@ TEST_P(ReplaceInBufferMatching, ReplacesEveryOccurrence) {
 
 INSTANTIATE_TEST_SUITE_P(ReplaceInBuffer, ReplaceInBufferMatching, testing::ValuesIn(kMatchCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// --- The same text in each encoding --------------------------------------------------------------------
+
+// Texts in UTF-8; the buffer is converted to the encoding tried, the pair's texts come in the code page.
+struct TextCase {
+    const char* Name;
+    std::string Buffer;
+    std::string Find;
+    std::string Replace;
+    std::string Letters;
+    std::string Expected;
+    long long Occurrences;
+
+    friend void PrintTo(const TextCase& c, std::ostream* out) { *out << c.Name; }
+};
+
+const TextCase kTextCases[] = {
+    {"StraddlingPairOfCharactersIsNoOccurrence", "我的学生说：这题不难。", "难", "易", "c", "我的学生说：这题不易。", 1},
+    {"PunctuationAndChineseLetters", "中count，count。count_ (count)", "count", "n", "b", "中count，n。count_ (n)", 2},
+    {"ChineseCharactersAreWordCharacters", "学生 学生们 的学生", "学生", "同学", "b", "同学 学生们 的学生", 1},
+    {"OnlyAsciiLettersFold", "Éé size SIZE", "é", "x", "", "Éx size SIZE", 1},
+    {"WhiteSpaceRunsBetweenChinese", "中 \t 文 中文", "中 文", "x", "n", "x 中文", 1},
+    {"WholeWordsBetweenChinese", "中文 中文字 中文", "中文", "x", "w", "x 中文字 x", 2},
+    {"LineBreaksBetweenChinese", "中\n文 中\r\n文", "中\r\n文", "甲\r\n乙", "l", "甲\n乙 甲\r\n乙", 2},
+    {"CharactersBeyondGb2312", "한국어 €5 😀 😀s", "😀", "☺", "b", "한국어 €5 ☺ 😀s", 1},
+    {"LettersBeyondGb2312BoundWords", "어size size€", "SIZE", "x", "b", "어size x€", 1},
+};
+
+class ReplaceInBufferEncodings : public testing::TestWithParam<TextCase> {};
+
+TEST_P(ReplaceInBufferEncodings, GiveTheSameOccurrencesInEveryEncoding) {
+    const TextCase& c = GetParam();
+    for (const TextEncoding encoding : {TextEncoding::CodePage, TextEncoding::Utf8}) {
+        SCOPED_TRACE(encoding == TextEncoding::Utf8 ? "UTF-8" : "code page");
+        const auto inEncoding = [&](const std::string& utf8) {
+            return encoding == TextEncoding::Utf8 ? utf8 : ToCodePage(utf8);
+        };
+        const PreparedPair pair(EncodeCellText(ToCodePage(c.Find)), EncodeCellText(ToCodePage(c.Replace)), c.Letters,
+                                encoding);
+        ScriptedRunServices services;
+        RunState state = StateAskingEachReplace(false);
+        std::string buffer = inEncoding(c.Buffer);
+        long long occurrences = 0, replacements = 0;
+        ReplaceInBuffer(buffer, pair, kFileName, occurrences, replacements, state, services);
+        EXPECT_EQ(buffer, inEncoding(c.Expected));
+        EXPECT_EQ(occurrences, c.Occurrences);
+        EXPECT_EQ(replacements, c.Occurrences);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReplaceInBuffer, ReplaceInBufferEncodings, testing::ValuesIn(kTextCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(ReplaceInBuffer, ConfirmationShowsAUtf8ContextInTheCodePage) {
+    const PreparedPair pair(EncodeCellText(ToCodePage("难")), EncodeCellText(ToCodePage("易")), "", TextEncoding::Utf8);
+    ScriptedRunServices services;
+    services.ConfirmAnswers = {AnswerYes};
+    RunState state = StateAskingEachReplace(true);
+    std::string buffer = "这题不难。";
+    long long occurrences = 0, replacements = 0;
+    ReplaceInBuffer(buffer, pair, kFileName, occurrences, replacements, state, services);
+    EXPECT_EQ(buffer, "这题不易。");
+    ASSERT_EQ(services.CallCount("ConfirmReplacement"), 1u);
+    const ServiceCall& call = services.Calls()[services.Calls().size() - 2];
+    EXPECT_EQ(call.Arguments[0], ToCodePage("这题不难。"));
+    EXPECT_EQ(call.Arguments[1], std::to_string(ToCodePage("这题不").size()));
+    EXPECT_EQ(call.Arguments[2], "2");
+    EXPECT_EQ(call.Arguments[3], ToCodePage("易"));
+}
+
+TEST(ReplaceInBuffer, ContextReachLeavesOutCharactersItWouldCut) {
+    // Two-byte characters around the occurrence, one byte off its position: the reach of 512 bytes ends
+    // inside a character at both ends.
+    const std::string character = ToCodePage("中");
+    const std::string characters = Repeated(character, 300);
+    ScriptedRunServices services;
+    services.ConfirmAnswers = {AnswerNo};
+    RunState state = StateAskingEachReplace(true);
+    Replace(characters + "xFy" + characters, "F", "R", "c", state, services);
+    ASSERT_EQ(services.CallCount("ConfirmReplacement"), 1u);
+    const auto call = *std::find_if(services.Calls().begin(), services.Calls().end(),
+                                    [](const ServiceCall& made) { return made.Name == "ConfirmReplacement"; });
+    EXPECT_EQ(call.Arguments[0], Repeated(character, 255) + "xFy" + Repeated(character, 255));
+    EXPECT_EQ(call.Arguments[1], "511");
+}
+
+TEST(ReplaceInBuffer, LongFindTextIsMatchedInOnePass) {
+    // Every position of the buffer begins the find text's first half, so trying each start in turn would
+    // compare up to half a megabyte at each of two million positions.
+    const std::string half(512 * 1024, 'a');
+    const std::string find = half + "b" + half;
+    const std::string around(1024 * 1024, 'a');
+    const std::string buffer = around + " " + find + " " + around;
+    for (const char* letters : {"", "c", "n", "w", "l", "b", "cnwlb"}) {
+        SCOPED_TRACE(letters);
+        ScriptedRunServices services;
+        RunState state = StateAskingEachReplace(false);
+        const Outcome outcome = Replace(buffer, find, "x", letters, state, services);
+        EXPECT_EQ(outcome.Occurrences, 1);
+        EXPECT_TRUE(outcome.Buffer == around + " x " + around);
+    }
+    // The same with runs of whitespace in the find text and the buffer.
+    std::string spaced;
+    while (spaced.size() < 2 * 1024 * 1024)
+        spaced += "a \t";
+    std::string spacedFind;
+    while (spacedFind.size() < 1024 * 1024)
+        spacedFind += "a ";
+    ScriptedRunServices services;
+    RunState state = StateAskingEachReplace(false);
+    EXPECT_EQ(Replace(spaced, spacedFind + "b", "x", "n", state, services).Occurrences, 0);
+}
 
 TEST(ReplaceInBuffer, EmptyFindTextFindsNothingAndCallsNothing) {
     for (const char* letters : {"", "cnw"}) {
@@ -459,8 +609,8 @@ TEST(ReplaceInBuffer, StopRequestedWhileMessagesPassEndsTheScan) {
 
 // --- Against a plain reference ---------------------------------------------------------------------------
 
-// The matching rules written as plainly as possible, on a buffer changed in place. The engine must
-// give the same bytes, counts, questions, pumps and state.
+// The matching rules written as plainly as possible, on a buffer changed in place and compared character
+// by character. The engine must give the same bytes, counts, questions, pumps and state.
 class Reference {
 public:
     static bool Replace(std::string& buffer, const std::string& findCell, const std::string& replaceCell,
@@ -493,7 +643,7 @@ public:
             int answer = 0;
             if (state.AskEachReplace && !unattended) {
                 asked = true;
-                const auto [context, offset] = Context(buffer, position, last);
+                const auto [context, offset] = reference.Context(position, last);
                 services.GoToStep(9);
                 answer = services.ConfirmReplacement(context, offset, length, replacement, kFileName);
                 services.PumpMessages();
@@ -504,11 +654,13 @@ public:
             }
             if (unattended ||
                 (!state.StopRequested && (!asked || answer == AnswerYes || answer == AnswerYesToAll))) {
-                buffer.replace(position, length, replacement);
+                const std::string put = reference.WithLineBreakOf(replacement, position, last);
+                buffer.replace(position, length, put);
+                reference.Splice(position, length, put);
                 ++replacements;
                 replaced = true;
-                shift += Size(replacement) - length;
-                position += Size(replacement);
+                shift += Size(put) - length;
+                position += Size(put);
             } else {
                 position = last + 1;
             }
@@ -518,8 +670,9 @@ public:
 
 private:
     Reference(const std::string& buffer, std::string find, const std::string& letters)
-        : buffer_(buffer), caseSensitive_(letters.find('c') != std::string::npos),
-          runs_(letters.find('n') != std::string::npos), words_(letters.find('w') != std::string::npos) {
+        : buffer_(buffer), starts_(Starts(buffer)), caseSensitive_(letters.find('c') != std::string::npos),
+          runs_(letters.find('n') != std::string::npos), words_(letters.find('w') != std::string::npos),
+          lines_(letters.find('l') != std::string::npos), bounds_(letters.find('b') != std::string::npos) {
         for (char c : find) {
             if (runs_ && White(c)) {
                 if (find_.empty() || find_.back() != ' ')
@@ -528,44 +681,153 @@ private:
                 find_ += c;
             }
         }
-        if (!caseSensitive_) {
-            for (char& c : find_)
-                c = Upper(c);
+        const std::vector<bool> findStarts = Starts(find_);
+        for (std::size_t at = 0; at < find_.size();) {
+            std::size_t next = at + 1;
+            while (!findStarts[next])
+                ++next;
+            if (lines_ && find_.compare(at, 2, "\r\n") == 0)
+                next = at + 2;
+            findCharacters_.push_back(find_.substr(at, next - at));
+            at = next;
         }
+        const std::size_t firstBreak = buffer.find_first_of("\r\n");
+        if (firstBreak != std::string::npos)
+            fileBreak_ = LineBreakAt(buffer, static_cast<long>(firstBreak));
     }
 
     static long Size(const std::string& text) { return static_cast<long>(text.size()); }
     static bool White(char c) { return c == 0 || c == 9 || c == 10 || c == 13 || c == 32; }
-    static char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-    char Compared(char c) const {
-        if (runs_ && White(c))
-            return ' ';
-        return caseSensitive_ ? c : Upper(c);
+    static bool Between(unsigned char c, int low, int high) { return c >= low && c <= high; }
+    // Where the characters of a code-page text begin, and its end.
+    static std::vector<bool> Starts(const std::string& text) {
+        std::vector<bool> starts(text.size() + 1, false);
+        const auto byte = [&](std::size_t at) { return at < text.size() ? static_cast<unsigned char>(text[at]) : 0; };
+        for (std::size_t at = 0; at < text.size();) {
+            starts[at] = true;
+            std::size_t length = 1;
+            if (Between(byte(at), 0x81, 0xFE)) {
+                if (at + 3 < text.size() && Between(byte(at + 1), 0x30, 0x39) && Between(byte(at + 2), 0x81, 0xFE) &&
+                    Between(byte(at + 3), 0x30, 0x39))
+                    length = 4;
+                else if (at + 1 < text.size() && (Between(byte(at + 1), 0x40, 0x7E) || Between(byte(at + 1), 0x80, 0xFE)))
+                    length = 2;
+            }
+            at += length;
+        }
+        starts[text.size()] = true;
+        return starts;
+    }
+    // A character folded: only a one-byte letter changes.
+    std::string Folded(std::string character) const {
+        if (!caseSensitive_ && character.size() == 1 && character[0] >= 'a' && character[0] <= 'z')
+            character[0] = static_cast<char>(character[0] - 32);
+        return character;
+    }
+    std::string CharacterAt(long at) const {
+        long next = at + 1;
+        while (!starts_[next])
+            ++next;
+        return buffer_.substr(at, next - at);
+    }
+    bool WordCharacterAt(long at) const {
+        return IsWordCharacter(CodePointOf(TextEncoding::CodePage, CharacterAt(at)));
+    }
+    static std::string LineBreakAt(const std::string& text, long at) {
+        if (text[at] == '\n')
+            return "\n";
+        return at + 1 < Size(text) && text[at + 1] == '\n' ? "\r\n" : "\r";
+    }
+
+    void Splice(long at, long length, const std::string& put) {
+        const std::vector<bool> starts = Starts(put);
+        starts_.erase(starts_.begin() + at, starts_.begin() + at + length);
+        starts_.insert(starts_.begin() + at, starts.begin(), starts.end() - 1);
+        putEnd_ = at + Size(put);
+    }
+
+    std::string WithLineBreakOf(const std::string& replacement, long start, long last) const {
+        if (!lines_)
+            return replacement;
+        std::string lineBreak = fileBreak_;
+        for (long at = start; at <= last; ++at)
+            if (buffer_[at] == '\r' || buffer_[at] == '\n') {
+                lineBreak = LineBreakAt(buffer_, at);
+                break;
+            }
+        if (lineBreak.empty())
+            return replacement;
+        std::string put;
+        for (std::size_t at = 0; at < replacement.size(); ++at) {
+            if (replacement[at] == '\r' || replacement[at] == '\n') {
+                put += lineBreak;
+                if (replacement.compare(at, 2, "\r\n") == 0)
+                    ++at;
+            } else {
+                put += replacement[at];
+            }
+        }
+        return put;
     }
 
     // The last position of the occurrence that starts at `start`, or -1.
     long MatchAt(long start) const {
         const std::string& b = buffer_;
+        if (!starts_[start])
+            return -1;
         if (words_ && start > 0 && !White(b[start - 1]))
             return -1;
         if (runs_ && start > 0 && White(b[start]) && White(b[start - 1]))
             return -1;
-        long i = start;
-        for (std::size_t j = 0; j < find_.size(); ++j) {
-            if (j > 0) {
-                ++i;
-                while (runs_ && i < Size(b) && White(b[i]) && White(b[i - 1]))
-                    ++i;
-            }
-            if (i >= Size(b) || Compared(b[i]) != find_[j])
+        // A line break of the file is one character; one that a replace text ends with is not the file's.
+        if (lines_ && start > 0 && start != putEnd_ && b[start] == '\n' && b[start - 1] == '\r')
+            return -1;
+        if (bounds_ && start > 0) {
+            long before = start - 1;
+            while (!starts_[before])
+                --before;
+            if (WordCharacterAt(before))
                 return -1;
         }
-        if (words_ && i + 1 < Size(b) && !White(b[i + 1]))
+        long at = start;
+        long last = start;
+        for (std::size_t k = 0; k < findCharacters_.size(); ++k) {
+            if (at >= Size(b))
+                return -1;
+            const std::string& wanted = findCharacters_[k];
+            if (runs_ && wanted == " ") {
+                if (!White(b[at]))
+                    return -1;
+                last = at++;
+                // A run inside the find text takes the whole run; one at its end only the run's first byte.
+                if (k + 1 < findCharacters_.size())
+                    while (at < Size(b) && White(b[at]))
+                        last = at++;
+                continue;
+            }
+            if (lines_ && (wanted == "\r\n" || wanted == "\r" || wanted == "\n")) {
+                if (b[at] != '\r' && b[at] != '\n')
+                    return -1;
+                const long length = Size(LineBreakAt(b, at));
+                last = at + length - 1;
+                at += length;
+                continue;
+            }
+            const std::string found = CharacterAt(at);
+            if (Folded(found) != Folded(wanted))
+                return -1;
+            last = at + Size(found) - 1;
+            at += Size(found);
+        }
+        if (words_ && last + 1 < Size(b) && !White(b[last + 1]))
             return -1;
-        return i;
+        if (bounds_ && last + 1 < Size(b) && WordCharacterAt(last + 1))
+            return -1;
+        return last;
     }
 
-    static std::pair<std::string, std::size_t> Context(const std::string& b, long s, long i) {
+    std::pair<std::string, std::size_t> Context(long s, long i) const {
+        const std::string& b = buffer_;
         const auto lineBreak = [&](long k) { return b[k] == 10 || b[k] == 13; };
         long k = s;
         int n = 0;
@@ -583,6 +845,12 @@ private:
         }
         while (e > i && lineBreak(e))
             --e;
+        // Characters cut by the reach are left out.
+        const std::vector<bool> standing = Starts(b);
+        while (!standing[k])
+            ++k;
+        while (!standing[e + 1])
+            --e;
         std::string context = b.substr(k, e - k + 1);
         for (char& c : context) {
             if (static_cast<unsigned char>(c) < 32 && c != 9 && c != 10 && c != 13)
@@ -592,10 +860,16 @@ private:
     }
 
     const std::string& buffer_;
+    std::vector<bool> starts_; // of the buffer as it stands
     std::string find_;
+    std::vector<std::string> findCharacters_;
+    std::string fileBreak_;
+    long putEnd_ = -1; // where the last replace text put in ends
     bool caseSensitive_;
     bool runs_;
     bool words_;
+    bool lines_;
+    bool bounds_;
 };
 
 struct RandomCase {
@@ -639,7 +913,7 @@ public:
             c.Find = Text(Pick(5));
         }
         c.Replace = Text(Pick(4));
-        for (char letter : std::string("cnw")) {
+        for (char letter : std::string("cnwlb")) {
             if (Chance(2))
                 c.Letters += letter;
         }

@@ -28,7 +28,7 @@ TEST(BackupMarks, ACopyIsMarkedAndTheRecordStandsInWhereAFileSystemHasNoMark) {
     RecordBackup(user, folder.Path("user.txt"));
     EXPECT_TRUE(CarriesBackupMark(folder.Path("user.txt"), user));
     struct stat record {};
-    ASSERT_EQ(::stat((state + "/Harrowick/Sorvane").c_str(), &record), 0);
+    ASSERT_EQ(::stat((state + "/sorvane").c_str(), &record), 0);
     EXPECT_EQ(record.st_mode & 0777, 0700u);
     // A file that took the inode over later has another change time: it is not taken for the copy.
     struct stat changed = user;

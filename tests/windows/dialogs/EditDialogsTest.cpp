@@ -235,43 +235,37 @@ private slots:
 
     void optionLettersFromAndToCells_data() {
         QTest::addColumn<QString>("cell");
-        QTest::addColumn<bool>("caseSensitive");
-        QTest::addColumn<bool>("ignoreWhiteSpaces");
-        QTest::addColumn<bool>("wholeWords");
-        QTest::addColumn<bool>("regularExpression");
+        QTest::addColumn<QString>("ticked"); // the letters of the boxes ticked
         QTest::addColumn<QString>("written");
-        QTest::newRow("c and w tick case and whole words") << "cw" << true << false << true << false << "cw";
-        QTest::newRow("an upper-case C ticks nothing") << "C" << false << false << false << false << "";
-        QTest::newRow("an unknown letter ticks nothing") << "y" << false << false << false << false << "";
-        QTest::newRow("x ticks the regular expression box") << "x" << false << false << false << true << "x";
-        QTest::newRow("any order, written back in order") << "wxnc" << true << true << true << true << "cnwx";
+        QTest::newRow("c and w tick case and whole words") << "cw" << "cw" << "cw";
+        QTest::newRow("an upper-case C ticks nothing") << "C" << "" << "";
+        QTest::newRow("an unknown letter ticks nothing") << "y" << "" << "";
+        QTest::newRow("x ticks the regular expression box") << "x" << "x" << "x";
+        QTest::newRow("any order, written back in order") << "wxnc" << "cnwx" << "cnwx";
+        QTest::newRow("line breaks and word bounds") << "bl" << "lb" << "lb";
         QTest::newRow("only the first 255 characters count")
-            << QString(255, QLatin1Char('y')) + "c" << false << false << false << false << "";
+            << QString(255, QLatin1Char('y')) + "c" << "" << "";
     }
     void optionLettersFromAndToCells() {
         QFETCH(QString, cell);
-        QFETCH(bool, caseSensitive);
-        QFETCH(bool, ignoreWhiteSpaces);
-        QFETCH(bool, wholeWords);
-        QFETCH(bool, regularExpression);
+        QFETCH(QString, ticked);
         QFETCH(QString, written);
         BatchDefinition batch;
         batch.Strings.SetCell(1, 0, "find");
         batch.Strings.SetCell(1, 2, cell.toStdString());
         TEditStringsFrm dialog(boxes_);
-        bool ticks[4] = {};
+        QString shown;
         WhenShown<TEditStringsFrm>([&](TEditStringsFrm& d) {
-            ticks[0] = d.CaseSensitiveChk->isChecked();
-            ticks[1] = d.IgnoreWhiteSpacesChk->isChecked();
-            ticks[2] = d.WholeWordsChk->isChecked();
-            ticks[3] = d.RegularExpressionChk->isChecked();
+            const std::pair<QCheckBox*, QChar> boxes[] = {
+                {d.CaseSensitiveChk, 'c'},     {d.IgnoreWhiteSpacesChk, 'n'}, {d.WholeWordsChk, 'w'},
+                {d.RegularExpressionChk, 'x'}, {d.AnyLineBreakChk, 'l'},      {d.WordBoundsChk, 'b'}};
+            for (const auto& [box, letter] : boxes)
+                if (box->isChecked())
+                    shown += letter;
             QTest::mouseClick(d.OkBtn, Qt::LeftButton);
         });
         QVERIFY(EditStringPair(dialog, batch.Strings, 1));
-        QCOMPARE(ticks[0], caseSensitive);
-        QCOMPARE(ticks[1], ignoreWhiteSpaces);
-        QCOMPARE(ticks[2], wholeWords);
-        QCOMPARE(ticks[3], regularExpression);
+        QCOMPARE(shown, ticked);
         QCOMPARE(batch.Strings.Cell(1, 2), written.toStdString());
     }
 
@@ -299,7 +293,7 @@ private slots:
         QVERIFY(findHasFocus);
         QCOMPARE(boxes_.Texts(), QStringList{QStringLiteral("正则表达式无效: missing closing parenthesis (位置 6)")});
         QCOMPARE(batch.Strings.Cell(1, 0), ToCodePage("变量(\\d+)"));
-        QCOMPARE(batch.Strings.Cell(1, 2), "x");
+        QCOMPARE(batch.Strings.Cell(1, 2), "xl"); // a new pair's box for any line break is ticked
 
         // Without the box the same text is plain text to find.
         WhenShown<TEditStringsFrm>([&](TEditStringsFrm& d) {
@@ -307,7 +301,7 @@ private slots:
             QTest::mouseClick(d.OkBtn, Qt::LeftButton);
         });
         QCOMPARE(AddStringPair(dialog, batch.Strings), std::optional<int>(2));
-        QCOMPARE(batch.Strings.Cell(2, 2), "");
+        QCOMPARE(batch.Strings.Cell(2, 2), "l");
     }
 
     void addKeepsTheWholeWordsBoxAndClearsTheOthers() {
@@ -318,13 +312,14 @@ private slots:
         WhenShown<TEditStringsFrm>([&](TEditStringsFrm& d) { QTest::mouseClick(d.OkBtn, Qt::LeftButton); });
         QVERIFY(EditStringPair(dialog, batch.Strings, 1));
 
-        bool ticks[3] = {};
+        bool ticks[4] = {};
         QString findShown = QStringLiteral("unset");
         WhenShown<TEditStringsFrm>([&](TEditStringsFrm& d) {
             findShown = d.FindWhatMmo->toPlainText();
             ticks[0] = d.CaseSensitiveChk->isChecked();
             ticks[1] = d.IgnoreWhiteSpacesChk->isChecked();
             ticks[2] = d.WholeWordsChk->isChecked();
+            ticks[3] = d.AnyLineBreakChk->isChecked();
             QTest::keyClicks(d.FindWhatMmo, QStringLiteral("y"));
             QTest::mouseClick(d.OkBtn, Qt::LeftButton);
         });
@@ -333,7 +328,8 @@ private slots:
         QVERIFY(!ticks[0]);
         QVERIFY(!ticks[1]);
         QVERIFY(ticks[2]);
-        QCOMPARE(batch.Strings.Cell(2, 2), "w");
+        QVERIFY(ticks[3]); // a new pair matches line breaks of any kind
+        QCOMPARE(batch.Strings.Cell(2, 2), "wl");
     }
 
     void memosTakeTabAndStoreLineBreaksAsCrLf() {

@@ -188,13 +188,18 @@ void MainWindowTest::optionsPageStartsWithTheDefaults() {
     QVERIFY(!w.BackPrefixEdt->isEnabled() && !w.BackSuffixEdt->isEnabled());
     QVERIFY(!w.Label6->isEnabled() && !w.Label7->isEnabled());
     for (QCheckBox* box : {w.PreserveDateTimeChk, w.SetArchiveChk, w.ShowFileListChk, w.PromptEachReplaceChk,
-                           w.ShowFinalStatsChk, w.UseIgnoreFilesChk, w.BinaryTestChk})
+                           w.ShowFinalStatsChk, w.UseIgnoreFilesChk, w.BinaryTestChk, w.FileEncodingChk})
         QVERIFY(box->isChecked());
-    // The source-code group overlaps none of the page's other groups.
-    for (QWidget* other : {static_cast<QWidget*>(w.BinaryFilesRdo), static_cast<QWidget*>(w.ReadOnlyFilesRdo),
-                           static_cast<QWidget*>(w.GroupBox1), static_cast<QWidget*>(w.GroupBox2),
-                           static_cast<QWidget*>(w.GroupBox3)})
-        QVERIFY(!w.GroupBox4->geometry().intersects(other->geometry()));
+    // The source-code and file-encoding groups overlap none of the page's other groups, and lie on it.
+    for (QGroupBox* added : {w.GroupBox4, w.GroupBox5}) {
+        for (QWidget* other :
+             {static_cast<QWidget*>(w.BinaryFilesRdo), static_cast<QWidget*>(w.ReadOnlyFilesRdo),
+              static_cast<QWidget*>(w.GroupBox1), static_cast<QWidget*>(w.GroupBox2),
+              static_cast<QWidget*>(w.GroupBox3), static_cast<QWidget*>(added == w.GroupBox4 ? w.GroupBox5 : w.GroupBox4)})
+            QVERIFY(!added->geometry().intersects(other->geometry()));
+        QVERIFY(w.TabSheet4->rect().contains(added->geometry()));
+    }
+    QVERIFY(w.FileEncodingChk->isVisibleTo(w.TabSheet4));
     QCOMPARE(w.ShowFileListChk->text(), QStringLiteral("查找替换前显示文件列表"));
     QVERIFY(!w.Modified);
 }
@@ -261,6 +266,10 @@ void MainWindowTest::everyOptionControlMarksModifiedAndReachesTheBatch() {
          [&] { return options.BinaryTest == static_cast<int>(BinaryTestMode::ControlBytes); }},
         {"binary by NUL only", [&] { w.BinaryTestChk->setChecked(true); },
          [&] { return options.BinaryTest == static_cast<int>(BinaryTestMode::NulOnly); }},
+        {"every file in the code page", [&] { w.FileEncodingChk->setChecked(false); },
+         [&] { return options.FileEncoding == FileEncodingMode::CodePage; }},
+        {"each file's own encoding", [&] { w.FileEncodingChk->setChecked(true); },
+         [&] { return options.FileEncoding == FileEncodingMode::Recognise; }},
     };
     for (const Change& change : changes) {
         w.SetModified(false);
