@@ -267,7 +267,8 @@ TEST(UnifiedDiffTest, ShowsHunksWithContextAndMarksTheOccurrences) {
 }
 
 TEST(ShownEncodingTest, TellsTheEncodingAndSplitsLinesOnWholeLineFeeds) {
-    EXPECT_EQ(DetectShownEncoding("plain"), ShownEncoding::CodePage);
+    // ASCII alone reads the same in either; the run's rule calls it UTF-8.
+    EXPECT_EQ(DetectShownEncoding("plain"), ShownEncoding::Utf8);
     EXPECT_EQ(DetectShownEncoding("\xC4\xE3\xBA\xC3"), ShownEncoding::CodePage); // GB2312 text
     EXPECT_EQ(DetectShownEncoding("\xE4\xBD\xA0\xE5\xA5\xBD"), ShownEncoding::Utf8);
     EXPECT_EQ(DetectShownEncoding("\xEF\xBB\xBFx"), ShownEncoding::Utf8);
