@@ -188,6 +188,29 @@ TEST_F(PreviewTest, ApplyWritesTheTickedFilesAndLeavesOnesChangedSince) {
     EXPECT_EQ(engine.Statistics().Cell(2, StatisticsColumn::Note), ToCodePage("预览后已被修改"));
 }
 
+// A UTF-16 file is matched in its text, as the run matches it: the preview shows the bytes the run
+// then writes, and applying them writes just those.
+TEST_F(PreviewTest, AUtf16FileShowsAndAppliesWhatTheRunWrites) {
+    const std::string path = root + "/wide.txt";
+    const std::string old("\xFF\xFE" "c\0a\0t\0\n\0", 10), wanted("\xFF\xFE" "d\0o\0g\0\n\0", 10);
+    WriteFile(path, old);
+    AddPair("cat", "dog");
+    batch.Options.Backup = BackupMode::None;
+    batch.Options.FileEncoding = FileEncodingMode::Recognise;
+    RunPreview preview;
+    ASSERT_TRUE(engine.PreviewBatch(preview));
+    const auto file = std::find_if(preview.Files.begin(), preview.Files.end(),
+                                   [&](const PreviewFile& f) { return f.Path == path; });
+    ASSERT_NE(file, preview.Files.end());
+    EXPECT_EQ(file->Replacements, 1);
+    const auto changes = engine.ChangesOf(*file);
+    ASSERT_TRUE(changes);
+    EXPECT_EQ(changes->New, wanted);
+    EXPECT_EQ(ReadFile(path), old);
+    engine.ApplyPreview({*file});
+    EXPECT_EQ(ReadFile(path), wanted);
+}
+
 // The changes as the diff computes them are those the run's own replacement makes, for the cases where
 // the scan's state matters: the byte before a candidate taken from a replacement, runs of whitespace,
 // candidates that overlap, pairs working on what earlier pairs put in.
