@@ -121,8 +121,8 @@ FileChanges ComputeFileChanges(std::string contents, const Table& strings, TextE
     const int pairs = GridEntryCount(strings);
     for (int row = 1; row <= pairs; ++row) {
         const std::string letters = strings.Cell(row, StringsColumn::Options).substr(0, kOptionLettersLength);
-        const PreparedPair pair(strings.Cell(row, StringsColumn::Find), strings.Cell(row, StringsColumn::Replace),
-                                letters, encoding);
+        const PreparedPair pair(strings.Cell(row, StringsColumn::Find),
+                                strings.Cell(row, StringsColumn::Replace), letters, encoding);
         if (pair.Matcher.Empty())
             continue;
         const std::vector<Edit> edits = ReplaceAll(buffer, pair);

@@ -106,7 +106,8 @@ std::optional<FileChanges> BatchEngine::ChangesOf(const PreviewFile& file) {
     std::string contents;
     OpenedFile opened;
     // Reached as the preview reached it; a file another copy of the program is working on is not shown.
-    if (OpenFileBeneath(ListedFolderOf(file.Path), file.Path, listedFolders_, opened, 0) != OpenOutcome::Opened ||
+    if (OpenFileBeneath(ListedFolderOf(file.Path), file.Path, listedFolders_, opened, 0) !=
+            OpenOutcome::Opened ||
         ReadOpenedFile(opened, contents) != ReadResult::Ok || IdentityOf(opened.AtRead) != file.ReadAs)
         return std::nullopt;
     // The contents the run itself would write, made by the run's own code from the file's text; the
@@ -126,7 +127,8 @@ std::optional<FileChanges> BatchEngine::ChangesOf(const PreviewFile& file) {
     }
     // A UTF-16 file is matched as UTF-8: its bytes are shown as one stretch from the first that differs.
     const bool bytesAreText = kind == FileEncodingKind::CodePage || kind == FileEncodingKind::Utf8;
-    FileChanges changes = bytesAreText ? ComputeFileChanges(contents, batch_.Strings, encoding) : FileChanges{};
+    FileChanges changes =
+        bytesAreText ? ComputeFileChanges(contents, batch_.Strings, encoding) : FileChanges{};
     if (!bytesAreText || changes.New != written)
         changes = ChangesBetween(std::move(contents), std::move(written), replacements);
     return changes;

@@ -354,7 +354,8 @@ bool RunJournal::Prepared(const RewriteMoment& moment) {
             return true;
         }
         written = ++appended_;
-        pending_[{entry.Device, entry.Inode}] = Pending{written, entry.Kind == 'L' ? entry.Kept : std::string()};
+        pending_[{entry.Device, entry.Inode}] =
+            Pending{written, entry.Kind == 'L' ? entry.Kept : std::string()};
         journalFd = journalFd_;
     }
     // The entry (and a copy's name) is flushed here, on the thread that prepared the file, beside the
@@ -388,7 +389,8 @@ bool RunJournal::Replacing(const RewriteMoment& moment) {
         struct stat linked {};
         const bool ok =
             ::linkat(moment.FolderFd, std::string(moment.Name).c_str(), folderFd_, kept.c_str(), 0) == 0 &&
-            ::fstatat(folderFd_, kept.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(linked, *moment.Old);
+            ::fstatat(folderFd_, kept.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(linked, *moment.Old);
         if (!ok) {
             ::unlinkat(folderFd_, kept.c_str(), 0);
             ++notKept_;
