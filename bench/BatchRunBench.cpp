@@ -6,10 +6,12 @@
 #include "batch/BatchDefinition.h"
 #include "batch/SubfolderDepth.h"
 #include "engine/BatchEngine.h"
+#include "platform/RunJournal.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -37,12 +39,19 @@ void SetMasks(Table& table, const std::string& list) {
 
 int main(int argc, char** argv) {
     if (argc < 6) {
-        std::fprintf(stderr, "usage: %s folder masks exclusions find replace [collect|collect-no-ignore-files]\n",
+        std::fprintf(stderr,
+                     "usage: %s folder masks exclusions find replace "
+                     "[collect | collect-no-ignore-files | preview | journal=FOLDER]\n",
                      argv[0]);
         return 2;
     }
     const bool withoutIgnoreFiles = argc > 6 && std::strcmp(argv[6], "collect-no-ignore-files") == 0;
     const bool collectOnly = argc > 6 && (std::strcmp(argv[6], "collect") == 0 || withoutIgnoreFiles);
+    // A preview collects and matches as the run does and writes nothing.
+    const bool previewOnly = argc > 6 && std::strcmp(argv[6], "preview") == 0;
+    // With a journal the run keeps what undoing it needs, as the program does.
+    const std::string journalFolder =
+        argc > 6 && std::strncmp(argv[6], "journal=", 8) == 0 ? argv[6] + 8 : "";
 
     BatchDefinition batch;
     SetRow(batch.Directories, {argv[1], SubfolderDepthText(SubfolderDepth::All)});
@@ -55,13 +64,20 @@ int main(int argc, char** argv) {
 
     QuietRunServices services(true);
     BatchEngine engine(batch, services);
+    RunJournal journal(journalFolder);
+    if (!journalFolder.empty())
+        engine.SetUndoJournal(&journal);
     const auto start = std::chrono::steady_clock::now();
+    RunPreview preview;
     if (collectOnly)
         engine.CollectFiles(false);
+    else if (previewOnly)
+        engine.PreviewBatch(preview);
     else
         engine.FindAndReplaceMnuClick();
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     std::printf("%d files, %d with occurrences, %.3f s\n", GridEntryCount(engine.FileList()),
-                GridEntryCount(engine.Statistics()), elapsed.count());
+                previewOnly ? static_cast<int>(preview.Files.size()) : GridEntryCount(engine.Statistics()),
+                elapsed.count());
     return engine.ExitCode();
 }

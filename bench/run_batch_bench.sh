@@ -21,6 +21,20 @@ t_sed=$(seconds bash -c "find '$work/sed' -name '*.txt' -print0 | xargs -0 sed -
 if diff -r "$work/tree" "$work/sed" >/dev/null; then same=identical; else same=DIFFERENT; fi
 echo "engine $t_engine s, sed -i $t_sed s, ratio engine/sed $(ratio "$t_engine" "$t_sed"), trees $same"
 
+echo "== the same run keeping its journal for undo, beside it without (fresh copies, best of 3 each)"
+best=""; best_journal=""
+for k in 1 2 3; do
+    rm -rf "$work/plain" "$work/journaled" "$work/journal"
+    cp -a "$work/sed" "$work/plain"; cp -a "$work/sed" "$work/journaled"; sync
+    t=$(seconds "$run" "$work/plain" '*.txt' - pin needle)
+    tj=$(seconds "$run" "$work/journaled" '*.txt' - pin needle "journal=$work/journal")
+    best=$(awk -v a="$t" -v b="${best:-1e9}" 'BEGIN { print (a < b) ? a : b }')
+    best_journal=$(awk -v a="$tj" -v b="${best_journal:-1e9}" 'BEGIN { print (a < b) ? a : b }')
+done
+echo "without journal $best s, with journal $best_journal s, ratio $(ratio "$best_journal" "$best")"
+t_preview=$(seconds "$run" "$work/plain" '*.txt' - needle pin preview)
+echo "preview of the same run (nothing written) $t_preview s"
+
 echo "== collection: 100,000 files"
 "$generate" "$work/many" 100 9 100 1 1 0 >/dev/null
 t_collect=$(seconds "$run" "$work/many" '*.txt' - needle pin collect)

@@ -201,6 +201,17 @@ const LongOption kLongOptions[] = {
     {"--exclude", true, true, [](Reader& r, const std::string& v) { return TakeMask(r.Parts.Excluded, v); }},
     {"--backup", true, true, TakeBackup},
     {"--save", true, true, TakeSave},
+    {"--dry-run", false, false,
+     [](Reader& r, const std::string&) {
+         r.Request.DryRun = true;
+         return std::string();
+     }},
+    {"--undo", false, false,
+     [](Reader& r, const std::string&) {
+         if (r.Request.What == CommandRequest::Action::Windows)
+             r.Request.What = CommandRequest::Action::Undo;
+         return std::string();
+     }},
 };
 
 const LongOption* FindLongOption(std::string_view name) {
@@ -331,6 +342,12 @@ CommandRequest ReadCommandRequest(const std::vector<std::string>& arguments) {
     // Help and version are given whatever else the line holds.
     if (request.What == CommandRequest::Action::Help || request.What == CommandRequest::Action::Version)
         return request;
+    if (request.What == CommandRequest::Action::Undo) {
+        if (batch || request.DryRun)
+            error = Text("--undo 不能与 --batch 或 --dry-run 一起使用.");
+        if (error.empty())
+            return request;
+    }
     if (batch)
         request.What = CommandRequest::Action::Batch;
     if (!error.empty()) {

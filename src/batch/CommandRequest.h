@@ -16,6 +16,7 @@ struct CommandRequest {
         Help,    // --help
         Version, // --version
         Batch,   // --batch: a run on the console that never waits, or with --save a definition file written
+        Undo,    // --undo: the last run put back, on the console
     };
     Action What = Action::Windows;
     // Why the arguments cannot be followed (code page); the program then ends with exit code 1.
@@ -27,6 +28,8 @@ struct CommandRequest {
     std::optional<BatchDefinition> Batch;
     // --save: where that batch is written instead of being run (code page).
     std::string SaveTo;
+    // --dry-run: with --batch or -r, the run is previewed on the console and nothing is written.
+    bool DryRun = false;
 };
 
 // Reads the arguments after the program's name, as the system gives them (UTF-8).

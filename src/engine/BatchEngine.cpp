@@ -16,8 +16,6 @@
 namespace {
 
 constexpr int kFileMessageLength = 32;
-// Flushing a file waits on the disk, not on a core: a few more writers than cores keep it busy.
-constexpr unsigned kCommitWorkers = 16;
 // Reading folders, too, mostly waits on the file system.
 constexpr unsigned kFolderReaders = 8;
 
@@ -225,33 +223,36 @@ void BatchEngine::ReportUnusablePatterns() {
     }
 }
 
-void BatchEngine::CleanUpInterruptedRuns() {
-    for (const InterruptedWrite& kept : CleanUpInterruptedRewrites())
-        services_.ShowInfoAbout(kept.File, ToCodePage("文件 \"") + kept.File +
-                                               ToCodePage("\" 的一次写入曾被中断, 之后它又被修改过, 所以保持现状. 写入前的内容保存在 \"") +
-                                               kept.OldContentsKeptAs + ToCodePage("\"."));
-}
-
-void BatchEngine::RunBatch() {
-    if (GridEntryCount(batch_.Strings) == 0) {
-        services_.ShowPage(Page::Strings);
-        FailCheck(ToCodePage("没有指定 \"查找/替换\\ 字符串. 至少必须指定一对字符串."));
-        return;
-    }
-
-    state_.Reset(batch_.Options.PromptEachReplace);
+bool BatchEngine::PrepareToWrite() {
     // Without a record of its rewrites that only this user can change, nothing may be rewritten.
     if (std::string recordFolder; !RewriteRecordUsable(recordFolder)) {
         services_.ShowInfoAbout(recordFolder, ToCodePage("不能在文件夹 \"") + recordFolder +
                                                   ToCodePage("\" 中保存改写记录 (它必须属于当前用户, 且不能被其他用户修改). 没有修改任何文件."));
         if (services_.IsUnattended())
             exitCode_ = ExitCode::NotRun;
-        return;
+        return false;
     }
-    CleanUpInterruptedRuns();
+    for (const InterruptedWrite& kept : CleanUpInterruptedRewrites())
+        services_.ShowInfoAbout(kept.File, ToCodePage("文件 \"") + kept.File +
+                                               ToCodePage("\" 的一次写入曾被中断, 之后它又被修改过, 所以保持现状. 写入前的内容保存在 \"") +
+                                               kept.OldContentsKeptAs + ToCodePage("\"."));
+    return true;
+}
+
+void BatchEngine::NoteListedFolders() {
     listedFolders_.clear();
     for (int row = 1; row < batch_.Directories.RowCount(); ++row)
         listedFolders_.push_back(WithTrailingSeparator(batch_.Directories.Cell(row, DirsColumn::Path)));
+}
+
+void BatchEngine::RunBatch() {
+    if (!HasStringPairs())
+        return;
+
+    state_.Reset(batch_.Options.PromptEachReplace);
+    if (!PrepareToWrite())
+        return;
+    NoteListedFolders();
     regexPairs_.Clear();
     GridClear(statistics_);
     ReportUnusablePatterns();
@@ -260,28 +261,47 @@ void BatchEngine::RunBatch() {
         AppendStatisticsRow(statistics_, row);
     state_.FilesLeft += static_cast<int>(passedOver_.size());
     commits_ = std::make_unique<CommitQueue>(kCommitWorkers);
+    ProcessFileList(ToCodePage("正在替换..."), nullptr);
 
+    services_.GoToStep(10);
+    if (!services_.IsUnattended() && batch_.Options.ShowFinalStats)
+        services_.ShowStatistics();
+}
+
+bool BatchEngine::HasStringPairs() {
+    if (GridEntryCount(batch_.Strings) > 0)
+        return true;
+    services_.ShowPage(Page::Strings);
+    FailCheck(ToCodePage("没有指定 \"查找/替换\\ 字符串. 至少必须指定一对字符串."));
+    return false;
+}
+
+void BatchEngine::ProcessFileList(const std::string& caption, const std::vector<PreviewFile>* applying) {
     const bool unattended = services_.IsUnattended();
-    ProgressScope progress(unattended ? nullptr
-                                      : services_.OpenProgressWindow(ProgressOption::TextInsteadOfGauge,
-                                                                     ToCodePage("正在替换...")));
+    ProgressScope progress(
+        unattended ? nullptr : services_.OpenProgressWindow(ProgressOption::TextInsteadOfGauge, caption));
     const std::string savedTitle = unattended ? services_.ApplicationTitle() : std::string();
+    if (journal_ && commits_)
+        journal_->StartRun();
 
-    const int count = GridEntryCount(fileList_);
+    const int count = applying ? static_cast<int>(applying->size()) : GridEntryCount(fileList_);
     for (int row = 1; row <= count; ++row) {
         // Copied: the file list window may not change it now, but the path must outlive any view update.
-        const std::string path = fileList_.Cell(row, FileListColumn::Path);
+        const std::string path = applying ? (*applying)[static_cast<std::size_t>(row - 1)].Path
+                                          : fileList_.Cell(row, FileListColumn::Path);
         if (progress.get()) {
             progress.get()->SetMessage(ShortenPathForDisplay(path, kFileMessageLength));
         } else {
             services_.SetApplicationTitle("ZNX [" + std::to_string(row) + "/" + std::to_string(count) + "]");
             services_.PumpMessages();
         }
+        applying_ = applying ? &(*applying)[static_cast<std::size_t>(row - 1)] : nullptr;
         ++state_.FilesSearched;
         ProcessFile(path);
+        applying_ = nullptr;
         if (progress.get() && progress.get()->Cancelled())
             state_.StopRequested = true;
-        if (!state_.StopRequested) {
+        if (commits_ && !state_.StopRequested) {
             auto failure = commits_->FinishReady();
             ReportChangedFiles();
             if (failure)
@@ -292,15 +312,20 @@ void BatchEngine::RunBatch() {
     }
     SettleWrites();
     commits_.reset();
+    const int notKept = journal_ ? journal_->FilesNotKept() : 0;
+    if (journal_)
+        journal_->FinishRun();
     // A run that left a file needing a change, or stopped, has not done what it was asked to.
-    if (unattended && exitCode_ == ExitCode::Done && (state_.FilesLeft > 0 || state_.StopRequested))
+    if (unattended && !preview_ && exitCode_ == ExitCode::Done &&
+        (state_.FilesLeft > 0 || state_.StopRequested))
         exitCode_ = ExitCode::FilesLeft;
 
     if (unattended)
         services_.SetApplicationTitle(savedTitle);
     progress.Finish();
-
-    services_.GoToStep(10);
-    if (!unattended && batch_.Options.ShowFinalStats)
-        services_.ShowStatistics();
+    // The run went on past the journal's bound: what it wrote from there on cannot be undone.
+    if (notKept > 0 && !unattended)
+        services_.ShowInfo(ToCodePage("这次运行有 ") + std::to_string(notKept) +
+                           ToCodePage(" 个文件没有记入撤销记录 (超过了撤销记录的限度, 或记录无法写入). "
+                                      "撤销上次运行时, 这些文件不会恢复."));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "CommitQueue.h"
+#include "FileChanges.h"
+#include "RunPreview.h"
 #include "FileText.h"
 #include "PreparedPair.h"
 #include "RegexReplace.h"
@@ -8,7 +10,9 @@
 #include "RunState.h"
 #include "RunTables.h"
 #include "batch/BatchDefinition.h"
+#include "platform/FileIdentity.h"
 #include "platform/OpenedFile.h"
+#include "platform/RunJournal.h"
 
 #include <memory>
 #include <optional>
@@ -31,6 +35,20 @@ public:
     // Everything that happens to one file of a run.
     void ProcessFile(const std::string& path);
 
+    // Collects and matches exactly as the find-and-replace command would, asking nothing and writing
+    // nothing (no file, backup, attribute or time). False when there is nothing to show: a check failed,
+    // the collection found nothing or was cancelled.
+    bool PreviewBatch(RunPreview& preview);
+    // Runs the batch over the given files of a preview, as they were previewed: a file that changed since
+    // it was read for the preview is left as it is and named in FilesChangedSincePreview.
+    void ApplyPreview(const std::vector<PreviewFile>& files);
+    const std::vector<std::string>& FilesChangedSincePreview() const { return changedSincePreview_; }
+    // A previewed file's changes, computed again from the file; nothing when it changed since.
+    std::optional<FileChanges> ChangesOf(const PreviewFile& file);
+
+    // Where a run keeps what undoing it needs; none (the default) keeps nothing.
+    void SetUndoJournal(RunJournal* journal) { journal_ = journal; }
+
     RunState& State() { return state_; }
     Table& FileList() { return fileList_; }
     Table& Statistics() { return statistics_; }
@@ -40,6 +58,9 @@ public:
     void SetExitCode(int code) { exitCode_ = code; }
 
 private:
+    // Flushing a file waits on the disk, not on a core: a few more writers than cores keep it busy.
+    static constexpr unsigned kCommitWorkers = 16;
+
     struct PairsOutcome {
         bool Changed = false;
         bool GaveUp = false; // a regular expression stopped on this file: it is to be left as it was
@@ -76,8 +97,24 @@ private:
     // Reports a failed rewrite as the single-threaded run would have: its message, the stop, and no
     // statistics of files after it.
     void ReportFailedWrite(const std::string& path, int statisticsRows);
+    // The string-pair check of a run; shows why not when there is none.
+    bool HasStringPairs();
+    // The loop over the file list (or the files of a preview being applied) shared by a run, a preview
+    // and an apply, with its progress display; waits for every rewrite before it ends.
+    void ProcessFileList(const std::string& caption, const std::vector<PreviewFile>* applying);
+    // In a preview: notes what the run would do with a file, instead of doing it.
+    void NotePreviewFile(const std::string& path, long long occurrences, long long replacements,
+                         const FileIdentity& readAs, bool changed, bool binary, bool readOnly);
+    // In an apply: a file changed on disk since the preview read it.
+    void LeaveChangedFile(const std::string& path, long long events);
+    // In an apply: a file someone changed between its read and its rewrite is one changed since the
+    // preview too.
+    void NoteChangedSincePreview(const std::string& path);
     // Before a run writes anything: what interrupted earlier runs left is undone, as their record says.
-    void CleanUpInterruptedRuns();
+    // False (and said why) when the run may not write: no record of its rewrites can be kept.
+    bool PrepareToWrite();
+    // The listed folders of the batch, beneath which its files are reached.
+    void NoteListedFolders();
 
     BatchDefinition& batch_;
     RunServices& services_;
@@ -89,6 +126,11 @@ private:
     // The files the last collection had to pass over, with the reason: rows of the next run's statistics.
     std::vector<StatisticsRow> passedOver_;
     std::unique_ptr<CommitQueue> commits_;
+    RunPreview* preview_ = nullptr;
+    const PreviewFile* applying_ = nullptr;
+    std::vector<std::string> changedSincePreview_;
+    bool applyingPreview_ = false;
+    RunJournal* journal_ = nullptr;
     RegexPairs regexPairs_;
     // The backup folder that links were made into since it was last flushed.
     std::string owedBackupFlush_;

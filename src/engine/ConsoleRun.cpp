@@ -2,9 +2,12 @@
 
 #include "BatchEngine.h"
 #include "ConsoleRunServices.h"
+#include "DryRun.h"
 #include "batch/DefinitionFile.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
+#include "platform/LocaleText.h"
+#include "platform/RunJournal.h"
 
 #include <csignal>
 #include <signal.h>
@@ -123,6 +126,16 @@ int RunOnConsole(const CommandRequest& request, std::ostream& out, std::ostream&
 
     ConsoleRunServices services(errors, subject);
     BatchEngine engine(batch, services);
+    if (request.DryRun) {
+        const DryRunOutput preview = DryRunBatch(engine);
+        out << Utf8ToLocale(preview.Diff) << std::flush;
+        errors << Utf8ToLocale(ConsoleLine(subject, preview.Summary));
+        return preview.ExitCode;
+    }
+    // The run keeps what undoing it needs, as a run from the windows does.
+    RunJournal journal(UndoJournalFolder());
+    if (!UndoJournalFolder().empty())
+        engine.SetUndoJournal(&journal);
     {
         InterruptionScope interruptions;
         services.StopWhen(interruption, engine.State());

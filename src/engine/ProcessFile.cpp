@@ -2,6 +2,7 @@
 
 #include "FileQuestions.h"
 #include "FileText.h"
+#include "UndoReport.h"
 #include "LooksLikeText.h"
 #include "ModalAnswer.h"
 #include "RegexReplace.h"
@@ -14,6 +15,7 @@
 #include "common/TextProcedures.h"
 #include "common/TrimBlanks.h"
 #include "platform/CodePage.h"
+#include "platform/FileIdentity.h"
 #include "platform/FileSystem.h"
 #include "platform/OpenedFile.h"
 
@@ -50,11 +52,20 @@ const char* const BackupFailed = "备份失败, 未修改";
 const char* const ReadOnly = "只读文件, 未修改";
 const char* const SaveFailed = "保存失败, 批处理被停止";
 const char* const RegexGaveUp = "正则表达式超出匹配限制, 未修改";
+const char* const UndoFull = "撤销记录已满, 未修改";
 const char* const ChangedMeanwhile = "读取后被其他程序修改, 未修改";
 const char* const Busy = "正被本程序的另一个副本处理, 未修改";
 const char* const LinkOutside = "链接指向所列文件夹之外, 未跟随";
 const char* const NoMemory = "内存不足, 未修改";
 } // namespace LeftBecause
+
+// The note of a file written past the bound of the run's journal.
+const char* const kCannotBeUndone = "超过撤销记录的限度, 不能撤销";
+
+std::string UndoFullQuestion(const std::string& path) {
+    return Text("撤销记录已满: 文件 ") + "\"" + path + "\"" + Text(" 的原来内容不能再记入撤销记录, ") +
+           Text("修改后将不能用 \"撤销上次运行\" 恢复.\n\n") + Text("您真的要替换这个文件中的字符串吗?");
+}
 
 std::string RegexGaveUpMessage(const std::string& findText, const std::string& path, const std::string& why) {
     const std::string q = "\"";
@@ -76,22 +87,31 @@ void BatchEngine::ProcessFile(const std::string& path) {
     switch (OpenFileBeneath(ListedFolderOf(path), path, listedFolders_, file)) {
     case OpenOutcome::Opened:
         break;
+    // A preview leaves nothing and so notes no file it could not look at.
     case OpenOutcome::LinkLeadsOutside:
-        LeaveFile(path, 0, LeftBecause::LinkOutside);
+        if (!preview_)
+            LeaveFile(path, 0, LeftBecause::LinkOutside);
         return;
     case OpenOutcome::Busy:
-        LeaveFile(path, 0, LeftBecause::Busy);
+        if (!preview_)
+            LeaveFile(path, 0, LeftBecause::Busy);
         return;
     case OpenOutcome::Failed:
-        if (FileExists(path))
+        if (!preview_ && FileExists(path))
             LeaveFile(path, 0, LeftBecause::Unreadable);
         return;
     }
     if (ReadOpenedFile(file, contents, LargestReadableFile()) != ReadResult::Ok) {
         // One that has gone since it was listed is no concern; one that is there but cannot be read
         // may have needed a change.
-        if (FileExists(path))
+        if (!preview_ && FileExists(path))
             LeaveFile(path, 0, LeftBecause::Unreadable);
+        return;
+    }
+    // What the preview showed is what it read; an apply writes only a file that is still just that.
+    const FileIdentity readAs = IdentityOf(file.AtRead);
+    if (applying_ && readAs != applying_->ReadAs) {
+        LeaveChangedFile(path, applying_->Events);
         return;
     }
     // The pairs work on the text in the file's own encoding; a UTF-16 file's text is its UTF-8 form.
@@ -101,12 +121,16 @@ void BatchEngine::ProcessFile(const std::string& path) {
     // Why the file is left as it is, when it is.
     const char* leftBecause = nullptr;
     bool proceed = true;
-    if (!LooksLikeText(buffer, static_cast<BinaryTestMode>(options.BinaryTest)) && state_.AskBinary) {
+    const bool binary = !LooksLikeText(buffer, static_cast<BinaryTestMode>(options.BinaryTest));
+    if (binary && state_.AskBinary) {
         switch (options.BinaryFiles) {
         case static_cast<int>(BinaryFilesMode::Skip):
             proceed = false;
             break;
         case static_cast<int>(BinaryFilesMode::Ask):
+            // A preview asks nothing: it shows the file, and whether it is written is the user's choice.
+            if (preview_)
+                break;
             if (!SettleWrites())
                 return;
             proceed = AskToGoOn(services_, state_, state_.AskBinary, BinaryQuestion(path),
@@ -153,6 +177,12 @@ void BatchEngine::ProcessFile(const std::string& path) {
         proceed = changed && !leftBecause;
     }
 
+    if (preview_) {
+        if (occurrences > 0)
+            NotePreviewFile(path, occurrences, replacements, readAs, proceed, binary, AttributesOf(file).ReadOnly);
+        return;
+    }
+
     // The backup is made while earlier files are still being written; only its question waits for them.
     if (proceed) {
         const std::optional<bool> backedUp = MakeBackup(path, file);
@@ -187,6 +217,22 @@ void BatchEngine::ProcessFile(const std::string& path) {
         }
     }
 
+    // Past the journal's bound a file can be rewritten only without a way back: the user is asked, and an
+    // unattended run goes on and notes it in the statistics.
+    RunJournal* journal = journal_;
+    const char* writtenNote = nullptr;
+    if (proceed && journal && !journal->Reserve(readAs.Size)) {
+        journal = nullptr;
+        writtenNote = kCannotBeUndone;
+        if (state_.AskUndoFull && !services_.IsUnattended()) {
+            if (!SettleWrites())
+                return;
+            proceed = AskToGoOn(services_, state_, state_.AskUndoFull, UndoFullQuestion(path), "在所有文件进行替换", true);
+            if (!proceed)
+                leftBecause = LeftBecause::UndoFull;
+        }
+    }
+
     if (proceed) {
         // The new contents replace the file by the safe protocol, so a failed write leaves it as it
         // was; the read-only attribute needs no lifting, the new file simply gets the old attributes.
@@ -196,15 +242,18 @@ void BatchEngine::ProcessFile(const std::string& path) {
             rewrite.Attributes->Archive = true;
         if (options.PreserveDateTime)
             rewrite.ModificationTime = KeptModificationTime(path);
+        // The journal keeps the old contents at the moments the rewrite tells it of.
+        rewrite.Watcher = journal;
         WriteNewContents(path, std::move(file), WriteFileText(std::move(text)), rewrite,
-                         {path, occurrences, replacements, {}});
+                         {path, occurrences, replacements, writtenNote ? Text(writtenNote) : std::string()});
         return;
     }
 
     if (leftBecause)
         LeaveFile(path, occurrences, leftBecause);
     else if (occurrences > 0)
-        AppendStatisticsRow(statistics_, {path, occurrences, replacements, {}});
+        AppendStatisticsRow(statistics_,
+                            {path, occurrences, replacements, writtenNote ? Text(writtenNote) : std::string()});
 }
 
 BatchEngine::PairsOutcome BatchEngine::ApplyPairs(std::string& buffer, FileEncodingKind encoding,
@@ -294,6 +343,7 @@ void BatchEngine::ReportChangedFiles() {
         return;
     for (const CommitQueue::Failure& changed : commits_->TakeChangedFiles()) {
         MarkLeft(changed.StatisticsRows, LeftBecause::ChangedMeanwhile);
+        NoteChangedSincePreview(changed.Path);
         services_.ShowInfoAbout(changed.Path, ChangedMeanwhileMessage(changed.Path));
     }
 }
@@ -322,6 +372,7 @@ void BatchEngine::WriteNewContents(const std::string& path, OpenedFile file, std
         break;
     case RewriteOutcome::ChangedMeanwhile:
         LeaveFile(path, row.Events, LeftBecause::ChangedMeanwhile);
+        NoteChangedSincePreview(path);
         services_.ShowInfoAbout(path, ChangedMeanwhileMessage(path));
         break;
     case RewriteOutcome::Failed:

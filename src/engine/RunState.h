@@ -10,6 +10,8 @@ struct RunState {
     bool AskReadOnly = true;
     bool AskBackupFailure = true;
     bool AskEachReplace = true;
+    // A file past the bound of the run's journal for undo is still to be asked about.
+    bool AskUndoFull = true;
     // The exact paths of the backup folders chosen in this run (two folders that differ only in letter
     // case are two folders).
     std::set<std::string> BackupFoldersMade;

@@ -51,6 +51,10 @@ bool ListEntries(const std::string& root, const std::string& relative, std::vect
     UniqueFd folderFd = nativeRelative.empty() ? std::move(rootFd) : OpenBeneath(rootFd.Get(), nativeRelative, O_RDONLY | O_DIRECTORY);
     if (!folderFd.Valid())
         return false;
+    // Listing leaves the folder's access time as it was where the system allows it (own folder, root):
+    // looking at a tree, as a preview does, changes nothing in it.
+    if (const int flags = ::fcntl(folderFd.Get(), F_GETFL); flags >= 0)
+        ::fcntl(folderFd.Get(), F_SETFL, flags | O_NOATIME);
     // The folder's own path, through which the names in it are asked for their marks.
     std::string nativeFolder = nativeRoot;
     if (nativeFolder.back() != '/')

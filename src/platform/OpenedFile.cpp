@@ -39,7 +39,12 @@ std::string Canonical(const std::string& native) {
 
 // The file `name` in the folder, itself (never through a link), as a regular file open for reading.
 UniqueFd OpenRegularIn(int folderFd, const std::string& name) {
-    UniqueFd fd(::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // Reading leaves the access time as it was where the system allows it (the owner, root): a preview
+    // only looks.
+    constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    UniqueFd fd(::openat(folderFd, name.c_str(), flags | O_NOATIME));
+    if (!fd.Valid() && errno == EPERM)
+        fd = UniqueFd(::openat(folderFd, name.c_str(), flags));
     struct stat status {};
     if (!fd.Valid() || ::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode))
         return UniqueFd();

@@ -9,6 +9,7 @@
 struct PreparedRewrite::State {
     RewritePlan Plan;
     TemporaryFile File;
+    RewriteWatcher* Watcher = nullptr;
 };
 
 PreparedRewrite::PreparedRewrite() = default;
@@ -32,7 +33,7 @@ PrepareOutcome PrepareRewrite(const OpenedFile& file, std::string_view contents,
     if (!temporary)
         return PrepareOutcome::Failed;
     prepared.state_ = std::make_unique<PreparedRewrite::State>(
-        PreparedRewrite::State{std::move(*plan), std::move(*temporary)});
+        PreparedRewrite::State{std::move(*plan), std::move(*temporary), options.Watcher});
     return PrepareOutcome::Ready;
 }
 
@@ -79,7 +80,7 @@ RewriteOutcome FinishRewriteOwingFlush(PreparedRewrite& prepared, std::optional<
         owed.reset();
     }
     auto state = std::move(prepared.state_);
-    if (!FinishByRename(state->Plan.Target, state->File, false))
+    if (!FinishByRename(state->Plan.Target, state->File, false, state->Watcher))
         return errno == ESTALE ? RewriteOutcome::ChangedMeanwhile : RewriteOutcome::Failed;
     if (!owed) {
         const int fd = ::dup(state->Plan.Target.FolderFd);
@@ -94,7 +95,7 @@ RewriteOutcome FinishRewrite(PreparedRewrite& prepared) {
     if (!prepared.state_)
         return RewriteOutcome::Failed;
     auto state = std::move(prepared.state_);
-    if (FinishByRename(state->Plan.Target, state->File, true))
+    if (FinishByRename(state->Plan.Target, state->File, true, state->Watcher))
         return RewriteOutcome::Done;
     return errno == ESTALE ? RewriteOutcome::ChangedMeanwhile : RewriteOutcome::Failed;
 }

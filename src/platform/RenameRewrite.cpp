@@ -41,6 +41,7 @@ std::optional<TemporaryFile> PrepareByRename(const RewritePlan& plan, std::strin
     // A failed flush is final: the kernel may have dropped the pages it could not write, so neither a
     // second try nor the rename may follow.
     ok = ok && FlushToDisk(fd);
+    ok = ok && (!target.Exists || TellPrepared(options.Watcher, MomentOf(target, contents, false)));
     if (!ok) {
         RemoveTemporaryFile(target.FolderFd, *temporary);
         return std::nullopt;
@@ -48,9 +49,43 @@ std::optional<TemporaryFile> PrepareByRename(const RewritePlan& plan, std::strin
     return temporary;
 }
 
-bool FinishByRename(const RewriteTarget& target, TemporaryFile& temporary, bool flushFolder) {
+RewriteMoment MomentOf(const RewriteTarget& target, std::string_view newContents, bool inPlace) {
+    RewriteMoment moment;
+    moment.FolderFd = target.FolderFd;
+    moment.Folder = target.Folder;
+    moment.Name = target.Name;
+    moment.Old = &target.Status;
+    moment.NewContents = newContents;
+    moment.InPlace = inPlace;
+    return moment;
+}
+
+bool AcceptOwnMetadataChange(RewriteTarget& target) {
+    struct stat now {};
+    const struct stat& read = target.Status;
+    if (target.FileFd < 0 || ::fstat(target.FileFd, &now) != 0 || now.st_dev != read.st_dev ||
+        now.st_ino != read.st_ino || now.st_size != read.st_size ||
+        now.st_mtim.tv_sec != read.st_mtim.tv_sec || now.st_mtim.tv_nsec != read.st_mtim.tv_nsec) {
+        errno = ESTALE;
+        return false;
+    }
+    target.Status.st_ctim = now.st_ctim;
+    return true;
+}
+
+bool FinishByRename(const RewriteTarget& target, TemporaryFile& temporary, bool flushFolder,
+                    RewriteWatcher* watcher) {
     bool ok = temporary.Fd.Close();
     ok = ok && StillInPlace(target);
+    if (ok && watcher && target.Exists) {
+        // The watcher may link the old file under a name of its own, which changes only its change time;
+        // the name must then still be that file, unchanged but for that.
+        RewriteTarget linked = target;
+        ok = TellReplacing(watcher, MomentOf(target, {}, false)) && AcceptOwnMetadataChange(linked) &&
+             StillInPlace(linked);
+        if (!ok && errno != ESTALE)
+            errno = EIO;
+    }
     ok = ok && ::renameat(target.FolderFd, temporary.Name.c_str(), target.FolderFd, target.Name.c_str()) == 0;
     if (!ok) {
         RemoveTemporaryFile(target.FolderFd, temporary);

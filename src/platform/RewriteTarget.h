@@ -4,6 +4,7 @@
 #include "FileDescriptor.h"
 #include "FileSystem.h"
 #include "OpenedFile.h"
+#include "RewriteWatcher.h"
 #include "TemporaryFiles.h"
 
 #include <optional>
@@ -45,8 +46,17 @@ bool SameFileUnchanged(const struct stat& a, const struct stat& b);
 // The new contents beside the file, with its metadata, flushed; nothing (and nothing left) on failure.
 std::optional<TemporaryFile> PrepareByRename(const RewritePlan& plan, std::string_view contents,
                                              const RewriteOptions& options);
-// Checks the file is as read and renames the new contents over it; on failure removes them.
-bool FinishByRename(const RewriteTarget& target, TemporaryFile& temporary, bool flushFolder);
+// Checks the file is as read and renames the new contents over it; on failure removes them. The watcher
+// is told just before the rename, after the check; a link it made to the old file is its own change.
+bool FinishByRename(const RewriteTarget& target, TemporaryFile& temporary, bool flushFolder,
+                    RewriteWatcher* watcher = nullptr);
+
+// What a watcher is told of the target at its two moments.
+RewriteMoment MomentOf(const RewriteTarget& target, std::string_view newContents, bool inPlace);
+// After the program itself changed only the target's metadata since the read (a hard link to it, made
+// for the run's journal), whether its contents cannot have changed: the same device, inode, size and
+// modification time on the open file; then what it now is stands for what was read.
+bool AcceptOwnMetadataChange(RewriteTarget& target);
 
 // A file with several hard links is written in place, guarded by a journal (InPlaceRewrite.cpp).
 bool RewriteInPlaceWithJournal(const RewritePlan& plan, std::string_view contents,

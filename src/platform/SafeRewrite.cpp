@@ -21,10 +21,16 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
 bool Rewrite(std::optional<RewritePlan> plan, std::string_view contents, const RewriteOptions& options) {
     if (!plan)
         return false;
-    if (plan->Target.Exists && plan->Target.Status.st_nlink > 1)
+    if (plan->Target.Exists && plan->Target.Status.st_nlink > 1) {
+        // Written in place, the file keeps its inode: the watcher keeps a copy, which leaves the file
+        // as it was read.
+        const RewriteMoment moment = MomentOf(plan->Target, contents, true);
+        if (!TellPrepared(options.Watcher, moment) || !TellReplacing(options.Watcher, moment))
+            return false;
         return RewriteInPlaceWithJournal(*plan, contents, options);
+    }
     auto temporary = PrepareByRename(*plan, contents, options);
-    return temporary && FinishByRename(plan->Target, *temporary, true);
+    return temporary && FinishByRename(plan->Target, *temporary, true, options.Watcher);
 }
 
 } // namespace

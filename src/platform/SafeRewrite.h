@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+class RewriteWatcher;
+
 // Every path is a byte string in the code page, converted to the UTF-8 names on disk in this layer.
 
 struct RewriteOptions {
@@ -15,6 +17,8 @@ struct RewriteOptions {
     // Mode (as SetFileAttributes makes it) and Archive applied to the new file before it replaces the
     // old one; otherwise the old file's are kept.
     std::optional<FileAttributes> Attributes;
+    // Told before the old file is replaced (RewriteWatcher.h); may refuse the rewrite.
+    RewriteWatcher* Watcher = nullptr;
 };
 
 // Replaces a regular file's contents by the safe protocol: a new file ".<name>.sorvane-XXXXXX" in the

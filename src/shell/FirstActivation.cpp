@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include <algorithm>
+
 // Runs once per process, also when the window is activated again while it is still under way (a box
 // closing during the command-line run activates the main window anew).
 void TSorvaneFrm::FormActivate() {
@@ -36,7 +38,13 @@ void TSorvaneFrm::FormActivate() {
     }
 
     if (!DefinitionFileName.empty() && commandLine_.HasSwitch("-r")) {
-        FindAndReplaceMnuClick();
+        // A dry run shows what the run would do, on the terminal, and writes nothing.
+        const auto& arguments = commandLine_.Arguments();
+        if (std::find(arguments.begin(), arguments.end(), "--dry-run") != arguments.end()) {
+            DryRunToTerminal();
+        } else {
+            FindAndReplaceMnuClick();
+        }
         while (RunInProgress())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         // The program ends whatever the outcome, without the question about unsaved changes.

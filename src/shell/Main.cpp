@@ -161,6 +161,8 @@ void TSorvaneFrm::BuildToolBar() {
         {&SpeedButton2, "SpeedButton2", Picture::FindReplace, "查找替换",
          &TSorvaneFrm::FindAndReplaceMnuClick},
         {&SpeedButton1, "SpeedButton1", Picture::Help, "帮助", &TSorvaneFrm::Help1Click},
+        // After the designed buttons, which keep their places.
+        {&PreviewBtn, "PreviewBtn", Picture::Preview, "预览", &TSorvaneFrm::PreviewMnuClick},
     };
     int left = 3;
     for (const ToolButton& b : buttons) {
@@ -211,6 +213,9 @@ void TSorvaneFrm::BuildMenu() {
     SaveAsMnu = action(FileMnu, "SaveAsMnu", "另存为", &TSorvaneFrm::SaveAsMnuClick);
     // The recent files and their separator go in before N1.
     N1 = separator(FileMnu, "N1");
+    UndoMnu = action(FileMnu, "UndoMnu", "撤销上次运行", &TSorvaneFrm::UndoMnuClick);
+    UndoMnu->setIcon(PictureIcon(Picture::Undo));
+    N4 = separator(FileMnu, "N4");
     Exit1 = action(FileMnu, "Exit1", "退出", &TSorvaneFrm::Exit1Click);
     Exit1->setIcon(PictureIcon(Picture::Exit));
 
@@ -219,6 +224,8 @@ void TSorvaneFrm::BuildMenu() {
     FindAndReplaceMnu =
         action(ActionMnu, "FindAndReplaceMnu", "查找替换", &TSorvaneFrm::FindAndReplaceMnuClick);
     FindAndReplaceMnu->setIcon(PictureIcon(Picture::FindReplace));
+    PreviewMnu = action(ActionMnu, "PreviewMnu", "预览", &TSorvaneFrm::PreviewMnuClick);
+    PreviewMnu->setIcon(PictureIcon(Picture::Preview));
 
     HelpMnu = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
     HelpMnu->setObjectName(QStringLiteral("HelpMnu"));

@@ -47,9 +47,14 @@ class QToolButton;
 // and go after the last one, so that no view can read a table that is gone.
 class TSorvaneTables {
 protected:
-    explicit TSorvaneTables(RunServices& services) : engine_(batch_, services) {}
+    explicit TSorvaneTables(RunServices& services) : journal_(UndoJournalFolder()), engine_(batch_, services) {
+        if (!UndoJournalFolder().empty())
+            engine_.SetUndoJournal(&journal_);
+    }
 
     BatchDefinition batch_;
+    // Where the runs keep what undoing the last of them needs; it outlives the engine that writes it.
+    RunJournal journal_;
     BatchEngine engine_;
 };
 
@@ -118,6 +123,10 @@ public:
     TStatisticsFrm* StatisticsFrm = nullptr;
 
     void FindAndReplaceMnuClick();
+    // The preview of the run, and applying the files the user ticked in it.
+    void PreviewMnuClick();
+    // Puts back the files of the last run that rewrote any.
+    void UndoMnuClick();
     void Exit1Click();
     void Wizard1Click();
     void ReplaceinOneFile1Click();
@@ -190,6 +199,7 @@ public:
     QToolButton* SaveBtn;
     QToolButton* SpeedButton2;
     QToolButton* SpeedButton1;
+    QToolButton* PreviewBtn;
 
     // Pages.
     QTabWidget* PageControl1;
@@ -263,9 +273,12 @@ public:
     QAction* SaveMnu;
     QAction* SaveAsMnu;
     QAction* N1;
+    QAction* UndoMnu;
+    QAction* N4;
     QAction* Exit1;
     QMenu* ActionMnu;
     QAction* FindAndReplaceMnu;
+    QAction* PreviewMnu;
     QMenu* HelpMnu;
     QAction* Help1;
     QAction* N2;
@@ -279,6 +292,9 @@ protected:
 
 private:
     class RunCommandsScope;
+
+    // The command line's dry run: the preview's diff and summary on the terminal, the exit code set.
+    void DryRunToTerminal();
 
     void FormCreate();
     void CreateDialogs();

@@ -1,9 +1,13 @@
 #include "Main.h"
 
 #include "MessagePump.h"
+#include "Preview.h"
 #include "StandardBoxes.h"
 #include "Thermo.h"
 #include "engine/ConsoleRunServices.h"
+#include "engine/DryRun.h"
+#include "engine/UndoReport.h"
+#include "platform/CodePage.h"
 
 #include <QAction>
 #include <QTabWidget>
@@ -42,11 +46,64 @@ void TSorvaneFrm::FindAndReplaceMnuClick() {
     }
 }
 
+void TSorvaneFrm::PreviewMnuClick() {
+    if (RunInProgress())
+        return;
+    RunPreview preview;
+    {
+        RunCommandsScope scope(*this);
+        if (!engine_.PreviewBatch(preview))
+            return;
+    }
+    if (preview.Files.empty()) {
+        ShowInfo(ToCodePage("预览: 这次运行不会修改任何文件."));
+        return;
+    }
+    TPreviewFrm window(
+        preview, [this](const PreviewFile& file) { return engine_.ChangesOf(file); }, this);
+    if (window.exec() != QDialog::Accepted || closeRequestedDuringRun_)
+        return;
+    const std::vector<PreviewFile> ticked = window.TickedFiles();
+    {
+        RunCommandsScope scope(*this);
+        engine_.ApplyPreview(ticked);
+    }
+    if (!engine_.FilesChangedSincePreview().empty())
+        ShowInfo(ChangedSincePreviewText(engine_.FilesChangedSincePreview()));
+    if (closeRequestedDuringRun_) {
+        closeRequestedDuringRun_ = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+}
+
+void TSorvaneFrm::DryRunToTerminal() {
+    if (RunInProgress())
+        return;
+    RunCommandsScope scope(*this);
+    engine_.SetExitCode(PrintDryRun(engine_, stdout, stderr));
+}
+
+void TSorvaneFrm::UndoMnuClick() {
+    if (RunInProgress())
+        return;
+    if (AskConfirmation(boxes_, DialogParent(),
+                        ToCodePage("上次运行修改过的文件将恢复为运行前的内容. 要撤销上次运行吗?"),
+                        false) != Confirmation::Yes)
+        return;
+    UndoOutcome outcome;
+    {
+        RunCommandsScope scope(*this);
+        outcome = UndoLastRun(UndoJournalFolder());
+    }
+    ShowInfo(UndoReportText(outcome));
+}
+
 void TSorvaneFrm::SetBatchCommandsEnabled(bool enabled) {
     PageControl1->setEnabled(enabled);
-    for (QAction* command : {Clearlists1, Wizard1, ReplaceinOneFile1, OpenMnu, FindAndReplaceMnu})
+    for (QAction* command :
+         {Clearlists1, Wizard1, ReplaceinOneFile1, OpenMnu, FindAndReplaceMnu, PreviewMnu, UndoMnu})
         command->setEnabled(enabled);
-    for (QToolButton* command : {NewBtn, NewWizardBtn, SpeedButton7, OpenBtn, SpeedButton2})
+    for (QToolButton* command : {NewBtn, NewWizardBtn, SpeedButton7, OpenBtn, SpeedButton2, PreviewBtn})
         command->setEnabled(enabled);
 }
 

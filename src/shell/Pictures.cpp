@@ -146,6 +146,26 @@ void Draw(QPainter& p, Picture picture) {
         p.drawEllipse(QPointF(7.5, 8.5), 0.9, 0.9);
         DrawArrow(p, QPointF(8, 8), QPointF(14, 8), kRed);
         break;
+    case Picture::Preview:
+        DrawPage(p, QRectF(0.5, 0.5, 11, 14));
+        DrawTextLines(p, 2.5, 4.5, 6, 3);
+        p.setPen(QPen(kBlue.darker(130), 1));
+        p.setBrush(kPaper);
+        p.drawEllipse(QPointF(10, 11), 5.5, 3.2);
+        p.setBrush(kBlue);
+        p.drawEllipse(QPointF(10, 11), 1.8, 1.8);
+        break;
+    case Picture::Undo: {
+        p.setPen(QPen(kBlue, 2, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(3, 3.5, 11, 10), 90 * 16, -250 * 16);
+        QPolygonF head;
+        head << QPointF(1, 6) << QPointF(6.5, 2.5) << QPointF(6.5, 8.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        p.drawPolygon(head);
+        break;
+    }
     }
 }
 

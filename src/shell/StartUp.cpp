@@ -10,6 +10,7 @@
 #include "batch/CommandRequest.h"
 #include "engine/ConsoleRun.h"
 #include "engine/ConsoleRunServices.h"
+#include "engine/DryRun.h"
 #include "guidance/Wizard.h"
 #include "platform/CodePage.h"
 #include "platform/ConnectionState.h"
@@ -69,6 +70,11 @@ int RunSorvane(int argc, char** argv) {
         return 0;
     case CommandRequest::Action::Batch:
         return RunBatchOnConsole(request, argv[0], WindowsCanBeShown());
+    case CommandRequest::Action::Undo:
+        // Undo needs no window: the last run's files are put back and the report goes to the console.
+        if (request.Error.empty())
+            return PrintUndoLastRun(stderr);
+        return RunBatchOnConsole(request, argv[0], true);
     case CommandRequest::Action::Windows:
         break;
     }
@@ -76,8 +82,11 @@ int RunSorvane(int argc, char** argv) {
         return RunBatchOnConsole(request, argv[0], true);
     if (!WindowsCanBeShown()) {
         // Nobody could answer a window: an unattended run goes on without any.
-        if (commandLine.IsUnattended())
-            return RunBatchOnConsole(BatchOfOldSwitches(commandLine), argv[0], false);
+        if (commandLine.IsUnattended()) {
+            CommandRequest old = BatchOfOldSwitches(commandLine);
+            old.DryRun = request.DryRun;
+            return RunBatchOnConsole(old, argv[0], false);
+        }
         std::cerr << ConsoleLine(kCommandName, ToCodePage("无法连接到显示 (DISPLAY 或 WAYLAND_DISPLAY). "
                                                           "不需要窗口的运行请用 --batch, 见 --help."));
         return 1;

@@ -303,7 +303,7 @@ help_and_version)
     run --help
     expect_status 0
     expect_no_errors
-    for text in "用法" "--batch" "--find" "--save" "退出码" "--dry-run"; do
+    for text in "用法" "--batch" "--find" "--save" "退出码" "--dry-run" "--undo"; do
         grep -qF -- "$text" "$work/out" || fail "help lacks $text"
     done
     run --version
@@ -312,6 +312,40 @@ help_and_version)
     run --batch --find x --help
     expect_status 0
     grep -qF "用法" "$work/out" || fail "help after other options"
+    ;;
+dry_run_of_a_batch_writes_nothing_and_exits_3)
+    run --batch --find old --replace new --in "$data" --dry-run
+    expect_status 3
+    expect_untouched "$data"
+    grep -qxF -- "--- a/${data#/}/one.txt" "$work/out" || fail "no a/ header: $(cat "$work/out")"
+    grep -qxF -- "+new two new" "$work/out" || fail "no added line: $(cat "$work/out")"
+    expect_error_line sorvane "2 个文件会被修改, 共 3 处替换"
+    # Without a display, the old switches preview the same way.
+    run "-f$job" -r -s --dry-run
+    expect_status 3
+    expect_untouched "$data"
+    grep -qxF -- "-old one" "$work/out" || fail "no removed line: $(cat "$work/out")"
+    run --batch --find absent --replace new --in "$data" --dry-run
+    expect_status 0
+    [ ! -s "$work/out" ] || fail "a diff for nothing: $(cat "$work/out")"
+    ;;
+undo_of_a_batch_run)
+    run --batch "-f:$job"
+    expect_status 0
+    expect_rewritten "$data"
+    run --undo
+    expect_status 0
+    [ "$(cat "$data/one.txt")" = "old one" ] && [ "$(cat "$data/two.txt")" = "old two old" ] || fail "not put back"
+    grep -qF "已恢复 2 个文件." "$work/err" || fail "no report: $(cat "$work/err")"
+    run --undo
+    expect_status 0
+    grep -qF "已经撤销过了" "$work/err" || fail "the second undo did not say so: $(cat "$work/err")"
+    for arguments in "--undo --batch -f:$job" "--undo --dry-run"; do
+        # shellcheck disable=SC2086
+        run $arguments
+        expect_status 1
+        grep -q '^sorvane: ' "$work/err" || fail "no reason for \"$arguments\": $(cat "$work/err")"
+    done
     ;;
 windows_without_display)
     run "-f$job"

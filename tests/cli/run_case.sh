@@ -24,6 +24,20 @@ run() {
     timeout "$limit" "$program" "$@" > "$work/out" 2>&1 || status=$?
 }
 
+# As run, with standard output and standard error apart, in a UTF-8 locale.
+run_apart() {
+    local limit=$1
+    shift
+    status=0
+    LC_ALL=C.UTF-8 timeout "$limit" "$program" "$@" > "$work/stdout" 2> "$work/stderr" || status=$?
+}
+
+# What a run could change in the folder: names, modes, owners, times to the nanosecond (the access times
+# of files; looking at a folder here sets its own), without reading any file.
+tree_state() {
+    (cd "$1" && find . -type f -printf '%p %m %U:%G %s %A@ %T@ %C@\n' && find . -type d -printf '%p %m %U:%G %T@ %C@\n') | sort
+}
+
 data=$work/data
 job=$work/job.ini
 make_files "$data"
@@ -90,6 +104,58 @@ check_internet_with_another_argument_does_not_probe)
     run 20 /CheckInternet "-f$job" -r -s
     [ "$status" = 0 ] || fail "exit status $status"
     expect_rewritten "$data"
+    ;;
+dry_run_prints_a_diff_and_writes_nothing)
+    before=$(tree_state "$data")
+    run_apart 20 "-f$job" -r -s --dry-run
+    [ "$status" = 3 ] || fail "exit status $status, expected 3: something would change"
+    [ "$(tree_state "$data")" = "$before" ] || fail "the dry run changed the folder"
+    expect_untouched "$data"
+    grep -qxF -- "--- a/${data#/}/two.txt" "$work/stdout" || fail "no a/ header: $(cat "$work/stdout")"
+    grep -qxF -- "+++ b/${data#/}/two.txt" "$work/stdout" || fail "no b/ header"
+    grep -qxF -- "-old two old" "$work/stdout" || fail "no removed line"
+    grep -qxF -- "+new two new" "$work/stdout" || fail "no added line"
+    grep -qF "2 个文件会被修改, 共 3 处替换" "$work/stderr" || fail "no summary: $(cat "$work/stderr")"
+    ! grep -qF "预览" "$work/stdout" || fail "the summary went to standard output"
+    # The diff is one that patch takes, and it gives what the run then writes.
+    cp -a "$data" "$work/patched"
+    (cd "$work/patched" && sed "s#^\(---\|+++\) [ab]/${data#/}/#\1 #" "$work/stdout" | patch -s -p0) || fail "patch refused the diff"
+    run 20 "-f$job" -r -s
+    [ "$status" = 0 ] || fail "exit status $status of the run"
+    cmp -s "$work/patched/one.txt" "$data/one.txt" && cmp -s "$work/patched/two.txt" "$data/two.txt" ||
+        fail "the diff does not give what the run wrote"
+    ;;
+dry_run_with_nothing_to_change_exits_0)
+    printf 'nothing\n' > "$data/one.txt"
+    printf 'nothing\n' > "$data/two.txt"
+    run_apart 20 "-f$job" -r -s --dry-run
+    [ "$status" = 0 ] || fail "exit status $status"
+    [ ! -s "$work/stdout" ] || fail "a diff for nothing: $(cat "$work/stdout")"
+    grep -qF "0 个文件会被修改" "$work/stderr" || fail "no summary: $(cat "$work/stderr")"
+    ;;
+undo_puts_the_last_run_back_and_a_second_undo_says_so)
+    before=$(cd "$data" && stat -c '%n %a %Y.%y' one.txt two.txt)
+    run 20 "-f$job" -r -s
+    [ "$status" = 0 ] || fail "exit status $status of the run"
+    expect_rewritten "$data"
+    run_apart 20 --undo
+    [ "$status" = 0 ] || fail "exit status $status of the undo: $(cat "$work/stderr")"
+    [ "$(cat "$data/one.txt")" = "old one" ] && [ "$(cat "$data/two.txt")" = "old two old" ] || fail "not put back"
+    [ "$(cd "$data" && stat -c '%n %a %Y.%y' one.txt two.txt)" = "$before" ] || fail "metadata not put back"
+    grep -qF "已恢复 2 个文件." "$work/stderr" || fail "no report: $(cat "$work/stderr")"
+    run_apart 20 --undo
+    [ "$status" = 0 ] || fail "exit status $status of the second undo"
+    grep -qF "已经撤销过了" "$work/stderr" || fail "the second undo did not say so: $(cat "$work/stderr")"
+    ;;
+undo_leaves_and_names_a_file_changed_since_with_exit_2)
+    run 20 "-f$job" -r -s
+    [ "$status" = 0 ] || fail "exit status $status of the run"
+    printf 'edited\n' > "$data/two.txt"
+    run_apart 20 --undo
+    [ "$status" = 2 ] || fail "exit status $status, expected 2"
+    [ "$(cat "$data/one.txt")" = "old one" ] || fail "one.txt not put back"
+    [ "$(cat "$data/two.txt")" = "edited" ] || fail "two.txt was not left as it was"
+    grep -qF "$data/two.txt" "$work/stderr" || fail "two.txt not named: $(cat "$work/stderr")"
     ;;
 *)
     fail "no such case"

@@ -61,6 +61,10 @@ int main(int argc, char** argv) {
         Wait(600);
         saved &= SaveScreenArea(QGuiApplication::primaryScreen()->geometry(),
                                 output + "/wizard-over-main-window.png");
+        // The step before the run, which tells of the preview.
+        sorvaneFrm.WizardFrm->GoToStep(7);
+        Wait(300);
+        saved &= sorvaneFrm.WizardFrm->grab().save(output + "/wizard-step-7.png");
         sorvaneFrm.WizardFrm->HideWizard();
         sorvaneFrm.hide();
     }

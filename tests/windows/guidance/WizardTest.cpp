@@ -110,8 +110,10 @@ private slots:
         QTest::mouseClick(wizard_->NextLbl, Qt::LeftButton);
         wizard_->NextLblClick();
         QCOMPARE(wizard_->CurrentStep(), 7);
-        QCOMPARE(wizard_->MainTextTxt->text(),
-                 QStringLiteral("您正准备开始搜索替换. 请从主菜单中选择操作|搜索替换]开始."));
+        QVERIFY(wizard_->MainTextTxt->text().startsWith(
+            QStringLiteral("您正准备开始搜索替换. 请从主菜单中选择操作|搜索替换]开始.\n")));
+        // The step tells of the preview too.
+        QVERIFY(wizard_->MainTextTxt->text().contains(QStringLiteral("[操作|预览]")));
         QTest::mouseClick(wizard_->PrevLbl, Qt::LeftButton);
         QCOMPARE(wizard_->CurrentStep(), 6);
     }

@@ -56,14 +56,15 @@ private slots:
     void theFileMenuShowsTheListBetweenSaveAsAndTheSeparatorAboveExit() {
         ShellFixture shell(kNoTip);
         TSorvaneFrm& w = *shell.Window;
-        QCOMPARE(FileMenuTexts(w), (QStringList{"新建", "打开", "保存", "另存为", "-", "退出"}));
+        QCOMPARE(FileMenuTexts(w),
+                 (QStringList{"新建", "打开", "保存", "另存为", "-", "撤销上次运行", "-", "退出"}));
 
         const std::string one = Cp(files_->filePath("one.ini"));
         const std::string two = Cp(files_->filePath("two.ini"));
         w.OpenDefinitionFile(one);
         w.OpenDefinitionFile(two);
         QCOMPARE(FileMenuTexts(w), (QStringList{"新建", "打开", "保存", "另存为", "-", Shown(ShortForm(two)),
-                                                Shown(ShortForm(one)), "-", "退出"}));
+                                                Shown(ShortForm(one)), "-", "撤销上次运行", "-", "退出"}));
         QVERIFY(FileMenuItem(w, "HistItem0")->isSeparator());
         QVERIFY(!FileMenuItem(w, "HistItem1")->icon().isNull());
         QVERIFY(FileMenuItem(w, "HistItem0")->icon().isNull());
@@ -172,7 +173,7 @@ private slots:
         WriteBytes(StoreFile(), "[Default]\nSorvane.FileHistoryList.ItemsCount=@ByteArray(2)\n");
         ShellFixture shell(kNoTip);
         QCOMPARE(shell.Boxes.Texts(), QStringList{"非法的 'Sorvane.FileHistoryList.ItemsCount' 数据类型."});
-        QCOMPARE(FileMenuTexts(*shell.Window).size(), 6);
+        QCOMPARE(FileMenuTexts(*shell.Window).size(), 8);
     }
 
     void aListThatCannotBeWrittenAtExitIsReportedInAnErrorBox() {

@@ -154,7 +154,7 @@ void MainWindowTest::menuItemsShortCutsAndAccelerators() {
     QStringList fileItems;
     for (QAction* item : w.FileMnu->actions())
         fileItems << (item->isSeparator() ? QStringLiteral("-") : item->text());
-    QCOMPARE(fileItems, (QStringList{"新建", "打开", "保存", "另存为", "-", "退出"}));
+    QCOMPARE(fileItems, (QStringList{"新建", "打开", "保存", "另存为", "-", "撤销上次运行", "-", "退出"}));
     QStringList newItems;
     for (QAction* item : w.NewMnu->actions())
         newItems << (item->isSeparator() ? QStringLiteral("-") : item->text());

@@ -1,5 +1,5 @@
-// Takes the pictures of the main window's pages and of the progress window (alone, and beside a replace
-// confirmation) that the README shows:
+// Takes the pictures of the main window's pages, of the progress window (alone, and beside a replace
+// confirmation) and of the preview window that the README shows:
 //   sorvane_shell_screenshots <folder>
 // Run it on a real display server (xvfb-run); it is not a test.
 #include "batch/BatchDefinition.h"
@@ -8,6 +8,7 @@
 #include "platform/CodePage.h"
 #include "shell/DesignedFont.h"
 #include "shell/Main.h"
+#include "shell/Preview.h"
 #include "shell/QtFileDialogs.h"
 #include "shell/QtMessageBoxes.h"
 #include "shell/ReplaceConfirm.h"
@@ -15,10 +16,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdio>
 
@@ -102,5 +108,37 @@ int main(int argc, char** argv) {
     window.ConfirmReplacement(context, 3, found.size(), ToCodePage("版权所有 2004"),
                               ToCodePage("/home/li/网站/html/index.htm"));
     progress->Finish();
+
+    // The preview of a small batch of pages, made on disk for the purpose.
+    QTemporaryDir site;
+    // The pages are in the code page, as the batch's texts are.
+    const auto write = [&](const QString& name, const char* utf8) {
+        const std::string bytes = ToCodePage(utf8);
+        const QByteArray text(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        QDir().mkpath(QFileInfo(site.filePath(name)).path());
+        QFile file(site.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    ok = write("index.htm", "<html>\n<head><title>首页</title></head>\n<body>\n<p>欢迎光临</p>\n"
+                            "<p>版权所有 2003 旧公司名称</p>\n</body>\n</html>\n") &&
+         ok;
+    ok = write("about.htm", "<p>关于旧公司名称</p>\n<p>联系我们</p>\n<p>版权所有 2003</p>\n") && ok;
+    ok = write("news.htm", "<p>新闻</p>\n") && ok;
+    BatchDefinition& previewed = window.Batch();
+    previewed.Directories = BatchDefinition().Directories;
+    Append(previewed.Directories, {site.path().toUtf8().constData(), "无"});
+    previewed.Options.ShowFileList = false;
+    RunPreview preview;
+    if (!window.Engine().PreviewBatch(preview))
+        return 1;
+    TPreviewFrm previewWindow(
+        preview, [&](const PreviewFile& file) { return window.Engine().ChangesOf(file); }, &window);
+    previewWindow.show();
+    if (!QTest::qWaitForWindowExposed(&previewWindow))
+        return 1;
+    previewWindow.FilesGrd->setCurrentItem(previewWindow.FilesGrd->topLevelItem(1));
+    ok = Save(&previewWindow, folder + "/preview.png") && ok;
+    previewWindow.SideBySideRdo->click();
+    ok = Save(&previewWindow, folder + "/preview-side-by-side.png") && ok;
     return ok ? 0 : 1;
 }

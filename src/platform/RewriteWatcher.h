@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string_view>
+#include <sys/stat.h>
+
+// Told of a rewrite at the two moments where its caller may keep what the old file held (so that the run
+// can be undone) or refuse a file that is no longer what it read. A false answer abandons the rewrite and
+// the old file stays as it was. Names are as on disk; a link has been followed to the file it points to.
+struct RewriteMoment {
+    int FolderFd = -1;
+    std::string_view Folder;
+    std::string_view Name;
+    const struct stat* Old = nullptr; // the old file as the rewrite found it
+    std::string_view NewContents;     // at Prepared only
+    bool InPlace = false;             // a file with several hard links, written in place
+};
+
+class RewriteWatcher {
+public:
+    virtual ~RewriteWatcher() = default;
+    // The new contents are written and flushed beside the old file, or are about to be written into it
+    // in place. May be called on any thread.
+    virtual bool Prepared(const RewriteMoment& moment) = 0;
+    // Just before the rename over the old file (or the write in place), on the thread that makes it.
+    virtual bool Replacing(const RewriteMoment& moment) = 0;
+};
+
+// The calls the safe rewrite makes; true without a watcher.
+bool TellPrepared(RewriteWatcher* watcher, const RewriteMoment& moment);
+bool TellReplacing(RewriteWatcher* watcher, const RewriteMoment& moment);

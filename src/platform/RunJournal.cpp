@@ -1,0 +1,597 @@
+#include "RunJournal.h"
+
+#include "CarryOverMetadata.h"
+#include "ExtendedAttributes.h"
+#include "FileDescriptor.h"
+#include "InterruptedRewrites.h"
+#include "KnownFolders.h"
+#include "NativePath.h"
+#include "RewriteTarget.h"
+#include "Sha256.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kJournalName[] = "journal";
+constexpr char kNewJournalName[] = "journal.new";
+constexpr char kHeader[] = "sorvane-run-journal 1 sha256\n";
+constexpr char kUndoneLine[] = "undone";
+constexpr char kOldPrefix[] = "old-";
+
+std::string Hex(std::string_view bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const char byte : bytes) {
+        text += digits[static_cast<unsigned char>(byte) >> 4];
+        text += digits[static_cast<unsigned char>(byte) & 15];
+    }
+    return text;
+}
+
+std::optional<std::string> FromHex(std::string_view text) {
+    if (text.size() % 2 != 0)
+        return std::nullopt;
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    };
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = digit(text[i]), low = digit(text[i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes += static_cast<char>(high << 4 | low);
+    }
+    return bytes;
+}
+
+std::string HashOf(std::string_view contents) {
+    return Sha256Hex(contents);
+}
+
+std::int64_t Nanoseconds(const struct timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+struct timespec Timespec(std::int64_t nanoseconds) {
+    return {static_cast<time_t>(nanoseconds / 1000000000), static_cast<long>(nanoseconds % 1000000000)};
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool SameState(const struct stat& a, const struct stat& b) {
+    return SameFile(a, b) && a.st_size == b.st_size && Nanoseconds(a.st_mtim) == Nanoseconds(b.st_mtim) &&
+           Nanoseconds(a.st_ctim) == Nanoseconds(b.st_ctim);
+}
+
+// The journal's folder, made where missing, and used only when it is a real folder of this user that no
+// one else may enter: then nothing in it can have been put there by someone else.
+UniqueFd OpenOwnFolder(const std::string& native, bool create) {
+    if (create) {
+        std::string made;
+        for (std::size_t at = 1; at <= native.size(); ++at)
+            if (at == native.size() || native[at] == '/') {
+                made = native.substr(0, at);
+                if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST)
+                    return UniqueFd();
+            }
+    }
+    UniqueFd fd(::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &status) != 0 || status.st_uid != ::geteuid() ||
+        (status.st_mode & 077) != 0)
+        return UniqueFd();
+    return fd;
+}
+
+bool ReadAll(int fd, std::string& contents) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return false;
+    contents.assign(static_cast<std::size_t>(status.st_size), '\0');
+    std::size_t got = 0;
+    while (got < contents.size()) {
+        const ssize_t read = ::read(fd, contents.data() + got, contents.size() - got);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            return false;
+        got += static_cast<std::size_t>(read);
+    }
+    return true;
+}
+
+UniqueFd OpenForReading(int folderFd, const std::string& name) {
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    UniqueFd fd(::openat(folderFd, name.c_str(), flags | O_NOATIME));
+    if (!fd.Valid() && errno == EPERM)
+        fd = UniqueFd(::openat(folderFd, name.c_str(), flags));
+    return fd;
+}
+
+// One rewritten file: where it is, where its old contents are, what it was and what the run wrote.
+struct Entry {
+    std::string Kept;   // the name of the old contents in the journal's folder
+    char Kind = 'L';    // L: a hard link to the old file itself; C: a copy of its contents
+    std::string Folder; // on disk
+    std::string Name;
+    std::uint64_t Device = 0, Inode = 0, Size = 0;
+    std::uint64_t Owner = 0, Group = 0, Mode = 0;
+    std::int64_t Accessed = 0, Modified = 0;
+    bool Archive = false;
+    std::string OldHash = "-";
+    std::uint64_t NewSize = 0;
+    std::string NewHash;
+};
+
+std::string Format(const Entry& entry) {
+    std::ostringstream line;
+    line << "F\t" << entry.Kept << '\t' << entry.Kind << '\t' << Hex(entry.Folder) << '\t' << Hex(entry.Name)
+         << '\t' << entry.Device << '\t' << entry.Inode << '\t' << entry.Size << '\t' << entry.Owner << '\t'
+         << entry.Group << '\t' << entry.Mode << '\t' << entry.Accessed << '\t' << entry.Modified << '\t'
+         << entry.Archive << '\t' << entry.OldHash << '\t' << entry.NewSize << '\t' << entry.NewHash << '\n';
+    return line.str();
+}
+
+std::optional<Entry> Parse(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', from);
+        fields.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+        if (tab == std::string::npos)
+            break;
+        from = tab + 1;
+    }
+    if (fields.size() != 17 || fields[0] != "F" || fields[2].size() != 1)
+        return std::nullopt;
+    Entry entry;
+    entry.Kept = fields[1];
+    entry.Kind = fields[2][0];
+    const auto folder = FromHex(fields[3]);
+    const auto name = FromHex(fields[4]);
+    if (!folder || !name || entry.Kept.rfind(kOldPrefix, 0) != 0 || entry.Kept.find('/') != std::string::npos)
+        return std::nullopt;
+    entry.Folder = *folder;
+    entry.Name = *name;
+    try {
+        entry.Device = std::stoull(fields[5]);
+        entry.Inode = std::stoull(fields[6]);
+        entry.Size = std::stoull(fields[7]);
+        entry.Owner = std::stoull(fields[8]);
+        entry.Group = std::stoull(fields[9]);
+        entry.Mode = std::stoull(fields[10]);
+        entry.Accessed = std::stoll(fields[11]);
+        entry.Modified = std::stoll(fields[12]);
+        entry.Archive = fields[13] == "1";
+        entry.NewSize = std::stoull(fields[15]);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    entry.OldHash = fields[14];
+    entry.NewHash = fields[16];
+    return entry;
+}
+
+std::string CodePagePath(const Entry& entry) {
+    return NameFromDisk(entry.Folder + "/" + entry.Name);
+}
+
+} // namespace
+
+RunJournal::RunJournal(std::string folder, std::optional<std::uint64_t> bound)
+    : folder_(std::move(folder)), bound_(bound) {}
+
+namespace {
+
+// A quarter of the space free where the journal is (or would be made: its nearest folder that exists).
+std::uint64_t FreeSpaceBound(std::string native) {
+    struct statvfs space {};
+    while (::statvfs(native.c_str(), &space) != 0) {
+        const std::size_t slash = native.find_last_of('/');
+        if (slash == std::string::npos || native.empty())
+            return 0;
+        native = slash == 0 ? "/" : native.substr(0, slash);
+        if (native == "/" && ::statvfs("/", &space) != 0)
+            return 0;
+    }
+    return static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize / RunJournal::kFreeSpaceDivisor;
+}
+
+} // namespace
+
+bool RunJournal::Reserve(std::uint64_t bytes) {
+    std::lock_guard lock(mutex_);
+    if (bytesReserved_ + bytes > limit_)
+        return false;
+    bytesReserved_ += bytes;
+    return true;
+}
+
+RunJournal::~RunJournal() {
+    FinishRun();
+}
+
+void RunJournal::StartRun() {
+    const std::uint64_t limit = bound_ ? *bound_ : FreeSpaceBound(NativePath(folder_));
+    std::lock_guard lock(mutex_);
+    limit_ = limit;
+    bytesReserved_ = 0;
+    starting_ = true;
+    broken_ = false;
+    notKept_ = 0;
+}
+
+void RunJournal::FinishRun() {
+    std::lock_guard lock(mutex_);
+    if (folderFd_ >= 0)
+        FlushToDisk(folderFd_);
+    if (journalFd_ >= 0)
+        ::close(journalFd_);
+    if (folderFd_ >= 0)
+        ::close(folderFd_);
+    journalFd_ = folderFd_ = -1;
+    open_ = starting_ = false;
+    pending_.clear();
+}
+
+int RunJournal::FilesNotKept() const {
+    std::lock_guard lock(mutex_);
+    return notKept_;
+}
+
+bool RunJournal::Begin() {
+    UniqueFd folder = OpenOwnFolder(NativePath(folder_), true);
+    if (!folder.Valid())
+        return false;
+    const int folderFd = folder.Get();
+    // The new journal takes the old one's place in one rename, so there is always one whole journal.
+    ::unlinkat(folderFd, kNewJournalName, 0);
+    UniqueFd journal(::openat(folderFd, kNewJournalName,
+                              O_CREAT | O_EXCL | O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!journal.Valid() || !WriteAll(journal.Get(), kHeader) || ::fdatasync(journal.Get()) != 0 ||
+        ::renameat(folderFd, kNewJournalName, folderFd, kJournalName) != 0 || !FlushToDisk(folderFd))
+        return false;
+    // What the last run kept goes with its journal; this run's names differ from any it used.
+    const std::string run = std::to_string(std::chrono::system_clock::now().time_since_epoch().count());
+    if (DIR* listing = ::fdopendir(::dup(folderFd))) {
+        std::vector<std::string> old;
+        while (const dirent* entry = ::readdir(listing))
+            if (std::string_view(entry->d_name).starts_with(kOldPrefix))
+                old.emplace_back(entry->d_name);
+        ::closedir(listing);
+        for (const std::string& name : old)
+            ::unlinkat(folderFd, name.c_str(), 0);
+    }
+    next_ = 1;
+    appended_ = durable_ = 0;
+    prefix_ = std::string(kOldPrefix) + run + "-";
+    struct stat where {};
+    journalDevice_ = ::fstat(folderFd, &where) == 0 ? where.st_dev : 0;
+    folderFd_ = folder.Release();
+    journalFd_ = journal.Release();
+    return true;
+}
+
+bool RunJournal::Append(const std::string& line) {
+    return WriteAll(journalFd_, line);
+}
+
+bool RunJournal::Prepared(const RewriteMoment& moment) {
+    if (moment.Old == nullptr)
+        return true;
+    const struct stat& old = *moment.Old;
+    Entry entry;
+    int folderFd = -1;
+    {
+        std::lock_guard lock(mutex_);
+        if (starting_) {
+            starting_ = false;
+            open_ = Begin();
+            broken_ = !open_;
+        }
+        if (!open_ || broken_) {
+            ++notKept_;
+            return true;
+        }
+        entry.Kept = prefix_ + std::to_string(next_++);
+        folderFd = folderFd_;
+    }
+    entry.NewHash = HashOf(moment.NewContents);
+    entry.NewSize = moment.NewContents.size();
+    entry.Folder = std::string(moment.Folder);
+    entry.Name = std::string(moment.Name);
+    entry.Device = old.st_dev;
+    entry.Inode = old.st_ino;
+    entry.Size = static_cast<std::uint64_t>(old.st_size);
+    entry.Owner = old.st_uid;
+    entry.Group = old.st_gid;
+    entry.Mode = old.st_mode & 07777;
+    entry.Accessed = Nanoseconds(old.st_atim);
+    entry.Modified = Nanoseconds(old.st_mtim);
+
+    // A file written in place keeps its inode, so only a copy keeps its old contents; so does a file on
+    // another file system than the journal. The hard link to the old file is made only when it is about
+    // to be replaced: a link changes the file's change time, and until then the file must stay as read.
+    bool kept = !moment.InPlace && old.st_dev == journalDevice_;
+    if (!kept) {
+        entry.Kind = 'C';
+        entry.Archive = HasArchiveAttribute(entry.Folder + "/" + entry.Name);
+        std::string contents;
+        UniqueFd source = OpenForReading(moment.FolderFd, entry.Name);
+        struct stat now {};
+        UniqueFd copy(::openat(folderFd, entry.Kept.c_str(),
+                               O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
+        kept = source.Valid() && ::fstat(source.Get(), &now) == 0 && SameState(now, old) &&
+               ReadAll(source.Get(), contents) && copy.Valid() && WriteAll(copy.Get(), contents) &&
+               ::fdatasync(copy.Get()) == 0 && copy.Close();
+        if (kept)
+            entry.OldHash = HashOf(contents);
+        else
+            ::unlinkat(folderFd, entry.Kept.c_str(), 0);
+    }
+    std::uint64_t written = 0;
+    int journalFd = -1;
+    {
+        std::lock_guard lock(mutex_);
+        if (!kept || broken_ || !Append(Format(entry))) {
+            ++notKept_;
+            return true;
+        }
+        written = ++appended_;
+        pending_[{entry.Device, entry.Inode}] =
+            Pending{written, entry.Kind == 'L' ? entry.Kept : std::string()};
+        journalFd = journalFd_;
+    }
+    // The entry (and a copy's name) is flushed here, on the thread that prepared the file, beside the
+    // flushes of other files; the rename then seldom has to wait for the journal.
+    if (::fdatasync(journalFd) == 0 && FlushToDisk(folderFd)) {
+        std::lock_guard lock(mutex_);
+        durable_ = std::max(durable_, written);
+    }
+    return true;
+}
+
+bool RunJournal::Replacing(const RewriteMoment& moment) {
+    if (moment.Old == nullptr)
+        return true;
+    std::lock_guard lock(mutex_);
+    const auto found = pending_.find({moment.Old->st_dev, moment.Old->st_ino});
+    if (found == pending_.end())
+        return true;
+    // One flush of the journal and its folder serves every entry written before it.
+    if (found->second.Entry > durable_) {
+        if (::fdatasync(journalFd_) != 0 || !FlushToDisk(folderFd_)) {
+            broken_ = true;
+            return false;
+        }
+        durable_ = appended_;
+    }
+    // The old file itself, kept under a second name: it then outlives the rename with all it holds.
+    // The name is flushed with the journal's folder at the next entry or at the end of the run; a
+    // journaling file system keeps the link and the rename in this order.
+    if (const std::string& kept = found->second.LinkName; !kept.empty()) {
+        struct stat linked {};
+        const bool ok =
+            ::linkat(moment.FolderFd, std::string(moment.Name).c_str(), folderFd_, kept.c_str(), 0) == 0 &&
+            ::fstatat(folderFd_, kept.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(linked, *moment.Old);
+        if (!ok) {
+            ::unlinkat(folderFd_, kept.c_str(), 0);
+            ++notKept_;
+        }
+    }
+    pending_.erase(found);
+    return true;
+}
+
+namespace {
+
+enum class Settled { Restored, Changed, Missing, Failed };
+
+// The old times and mode (and archive attribute) on a file that has its old contents again.
+bool PutBackMetadata(int folderFd, const Entry& entry) {
+    const struct timespec times[2] = {Timespec(entry.Accessed), Timespec(entry.Modified)};
+    return SetArchiveAttribute(entry.Folder + "/" + entry.Name, entry.Archive) &&
+           ::fchmodat(folderFd, entry.Name.c_str(), static_cast<mode_t>(entry.Mode), 0) == 0 &&
+           ::utimensat(folderFd, entry.Name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Whether the file, as it is now (`now`), holds what the run wrote; `contents` receives what it holds.
+bool HoldsHash(int folderFd, const std::string& name, const struct stat& now, std::uint64_t size,
+               const std::string& hash, std::string& contents) {
+    if (static_cast<std::uint64_t>(now.st_size) != size && hash != "-")
+        return false;
+    UniqueFd fd = OpenForReading(folderFd, name);
+    struct stat opened {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &opened) != 0 || !SameState(opened, now) ||
+        !ReadAll(fd.Get(), contents))
+        return false;
+    return HashOf(contents) == hash;
+}
+
+// The file as the undo found it (`now`), planned for a rewrite by the run's own protocol; the folder
+// stays the caller's.
+std::optional<RewritePlan> PlanPutBack(int folderFd, const Entry& entry, const struct stat& now) {
+    RewritePlan plan;
+    plan.OwnFile = UniqueFd(
+        ::openat(folderFd, entry.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    if (!plan.OwnFile.Valid() || ::fstat(plan.OwnFile.Get(), &opened) != 0 || !SameFileUnchanged(opened, now))
+        return std::nullopt;
+    auto attributes = ReadExtendedAttributes(plan.OwnFile.Get());
+    if (!attributes)
+        return std::nullopt;
+    plan.Attributes = std::move(*attributes);
+    RewriteTarget& target = plan.Target;
+    target.FolderFd = folderFd;
+    target.Folder = entry.Folder;
+    target.Name = entry.Name;
+    target.Status = now;
+    target.Exists = true;
+    target.FileFd = plan.OwnFile.Get();
+    return plan;
+}
+
+// The old contents put back by the safe protocol: by a rename beside a file with one name, in place (under
+// the protocol's journal) into one with several, so that every name keeps showing the same file. The
+// times follow in PutBackMetadata, which a resumed undo repeats when a kill came between.
+bool PutBackContents(int folderFd, const Entry& entry, const struct stat& now, const std::string& contents) {
+    auto plan = PlanPutBack(folderFd, entry, now);
+    if (!plan)
+        return false;
+    FileAttributes mode;
+    mode.Mode = static_cast<unsigned>(entry.Mode);
+    mode.ReadOnly = (entry.Mode & S_IWUSR) == 0;
+    mode.Archive = entry.Archive;
+    RewriteOptions options;
+    options.Attributes = mode;
+    if (now.st_nlink > 1)
+        return RewriteInPlaceWithJournal(*plan, contents, options);
+    auto temporary = PrepareByRename(*plan, contents, options);
+    return temporary && FinishByRename(plan->Target, *temporary, true);
+}
+
+Settled PutBack(int journalFolderFd, const Entry& entry) {
+    UniqueFd folder(::open(entry.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.Valid())
+        return errno == ENOENT ? Settled::Missing : Settled::Failed;
+    const int folderFd = folder.Get();
+    struct stat now {};
+    if (::fstatat(folderFd, entry.Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? Settled::Missing : Settled::Failed;
+    if (!S_ISREG(now.st_mode))
+        return Settled::Changed;
+
+    std::string contents;
+    if (entry.Kind == 'L') {
+        // The old file is back in its place already (put back before, or never replaced).
+        if (now.st_dev == entry.Device && now.st_ino == entry.Inode)
+            return Settled::Restored;
+        UniqueFd old = OpenForReading(journalFolderFd, entry.Kept);
+        struct stat kept {};
+        if (!old.Valid() || ::fstat(old.Get(), &kept) != 0 || kept.st_dev != entry.Device ||
+            kept.st_ino != entry.Inode || !FlushToDisk(old.Get()))
+            return Settled::Failed;
+        if (kept.st_nlink > 1) {
+            // The old file has another name as well (the run's backup by link). Renamed back, the file
+            // would share its inode with the backup, and the next run would write both in place; its
+            // contents go back by the safe protocol instead, and the backup stays a file of its own.
+            std::string oldContents;
+            if (!ReadAll(old.Get(), oldContents))
+                return Settled::Failed;
+            // Put back already by a cut-short undo: only the metadata may be missing.
+            if (HoldsHash(folderFd, entry.Name, now, oldContents.size(), HashOf(oldContents), contents))
+                return PutBackMetadata(folderFd, entry) ? Settled::Restored : Settled::Failed;
+            contents.clear();
+            if (!HoldsHash(folderFd, entry.Name, now, entry.NewSize, entry.NewHash, contents))
+                return Settled::Changed;
+            if (!PutBackContents(folderFd, entry, now, oldContents))
+                return Settled::Failed;
+            return PutBackMetadata(folderFd, entry) ? Settled::Restored : Settled::Failed;
+        }
+        if (!HoldsHash(folderFd, entry.Name, now, entry.NewSize, entry.NewHash, contents))
+            return Settled::Changed;
+        struct stat still {};
+        if (::fstatat(folderFd, entry.Name.c_str(), &still, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !SameState(still, now))
+            return Settled::Changed;
+        // The old file itself, with every piece of its metadata, takes its name back in one step.
+        if (::renameat(journalFolderFd, entry.Kept.c_str(), folderFd, entry.Name.c_str()) != 0)
+            return Settled::Failed;
+        return FlushToDisk(folderFd) ? Settled::Restored : Settled::Failed;
+    }
+
+    if (HoldsHash(folderFd, entry.Name, now, entry.Size, entry.OldHash, contents))
+        return PutBackMetadata(folderFd, entry) ? Settled::Restored : Settled::Failed;
+    contents.clear();
+    if (!HoldsHash(folderFd, entry.Name, now, entry.NewSize, entry.NewHash, contents))
+        return Settled::Changed;
+    std::string old;
+    UniqueFd copy = OpenForReading(journalFolderFd, entry.Kept);
+    if (!copy.Valid() || !ReadAll(copy.Get(), old) || HashOf(old) != entry.OldHash)
+        return Settled::Failed;
+    if (!PutBackContents(folderFd, entry, now, old))
+        return Settled::Failed;
+    return PutBackMetadata(folderFd, entry) ? Settled::Restored : Settled::Failed;
+}
+
+} // namespace
+
+UndoOutcome UndoLastRun(const std::string& folder) {
+    UndoOutcome outcome;
+    UniqueFd folderFd = OpenOwnFolder(NativePath(folder), false);
+    if (!folderFd.Valid())
+        return outcome;
+    std::string text;
+    {
+        UniqueFd journal = OpenForReading(folderFd.Get(), kJournalName);
+        if (!journal.Valid() || !ReadAll(journal.Get(), text) || !text.starts_with(kHeader))
+            return outcome;
+    }
+    std::vector<Entry> entries;
+    std::size_t at = sizeof kHeader - 1;
+    // A line cut off by a kill has no line feed: its file was never renamed, since that waits for it.
+    for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = text.substr(at, end - at);
+        if (line == kUndoneLine) {
+            outcome.Result = UndoOutcome::Kind::AlreadyUndone;
+            return outcome;
+        }
+        if (auto entry = Parse(line))
+            entries.push_back(std::move(*entry));
+    }
+    if (entries.empty())
+        return outcome;
+
+    // A rewrite of the undo or of the run, cut short, is mended (as the record proves what is ours)
+    // before anything is looked at.
+    CleanUpInterruptedRewrites();
+
+    outcome.Result = UndoOutcome::Kind::Undone;
+    for (const Entry& entry : entries) {
+        switch (PutBack(folderFd.Get(), entry)) {
+        case Settled::Restored:
+            outcome.Restored.push_back(CodePagePath(entry));
+            break;
+        case Settled::Changed:
+            outcome.ChangedSince.push_back(CodePagePath(entry));
+            break;
+        case Settled::Missing:
+            outcome.Missing.push_back(CodePagePath(entry));
+            break;
+        case Settled::Failed:
+            outcome.Failed.push_back(CodePagePath(entry));
+            break;
+        }
+    }
+    if (outcome.Failed.empty()) {
+        UniqueFd journal(
+            ::openat(folderFd.Get(), kJournalName, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+        if (journal.Valid() && WriteAll(journal.Get(), std::string(kUndoneLine) + "\n") &&
+            ::fdatasync(journal.Get()) == 0)
+            for (const Entry& entry : entries)
+                ::unlinkat(folderFd.Get(), entry.Kept.c_str(), 0);
+    }
+    return outcome;
+}
+
+std::string UndoJournalFolder() {
+    const std::string data = AppDataFolder();
+    return data.empty() ? std::string() : data + "Sorvane/last-run";
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "RewriteWatcher.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The record of the last run that rewrote files, kept so that the run can be undone: in a folder of the
+// user's own (0700, owned by the user, not a link), one journal and, per rewritten file, its old contents
+// (a hard link to the old file where it lies on the same file system, made just before the rename, else
+// a copy), its old metadata and a hash of the contents the run wrote. A file's entry is on disk before
+// the file is renamed into place.
+// The next run replaces it all. What is kept is bounded by a quarter of the space free on the journal's
+// file system when the run begins: files past the bound are rewritten without a way back.
+class RunJournal : public RewriteWatcher {
+public:
+    // folder: the journal's own folder in the code page (made when the first file is kept). bound: the
+    // most bytes of old contents a run keeps; by default a quarter of the space free when it starts.
+    explicit RunJournal(std::string folder, std::optional<std::uint64_t> bound = std::nullopt);
+    ~RunJournal() override;
+    RunJournal(const RunJournal&) = delete;
+    RunJournal& operator=(const RunJournal&) = delete;
+
+    // The next rewrite begins a new journal; the last run's is thrown away then, not before.
+    void StartRun();
+    void FinishRun();
+
+    // Makes room in this run's journal for a file's old contents, on the thread that decides about the
+    // file; false when the bound would be passed: that file is then to be rewritten without the journal.
+    bool Reserve(std::uint64_t bytes);
+
+    // Files of this run given to the journal that it could not keep (no journal could be made or written).
+    int FilesNotKept() const;
+
+    bool Prepared(const RewriteMoment& moment) override;
+    bool Replacing(const RewriteMoment& moment) override;
+
+    // The bound: no more than this share of the free space.
+    static constexpr int kFreeSpaceDivisor = 4;
+
+private:
+    bool Begin();
+    bool Append(const std::string& line);
+
+    std::string folder_;
+    mutable std::mutex mutex_;
+    bool starting_ = false;
+    bool open_ = false;
+    bool broken_ = false;
+    int folderFd_ = -1;
+    int journalFd_ = -1;
+    std::uint64_t next_ = 1;
+    std::optional<std::uint64_t> bound_;
+    std::uint64_t bytesReserved_ = 0;
+    std::uint64_t limit_ = 0;
+    int notKept_ = 0;
+    std::uint64_t appended_ = 0;
+    std::uint64_t durable_ = 0;
+    std::string prefix_; // of the names of the old contents kept by this run
+    // The entry of each file prepared and not yet replaced, by device and inode, with its place in the
+    // journal.
+    struct Pending {
+        std::uint64_t Entry = 0;
+        std::string LinkName; // where the old file is to be linked; empty for a copy
+    };
+    std::map<std::pair<std::uint64_t, std::uint64_t>, Pending> pending_;
+    std::uint64_t journalDevice_ = 0;
+};
+
+// What undoing the last run did. Paths are in the code page.
+struct UndoOutcome {
+    enum class Kind { NothingToUndo, AlreadyUndone, Undone };
+    Kind Result = Kind::NothingToUndo;
+    std::vector<std::string> Restored;     // put back with their old contents and metadata
+    std::vector<std::string> ChangedSince; // no longer what the run wrote: left as they are
+    std::vector<std::string> Missing;      // deleted since: left
+    std::vector<std::string> Failed; // could not be put back (the folder refused): tried again next time
+};
+
+// Puts back, by the safe protocol, every file of the journal in `folder` whose contents still hash to
+// what the run wrote, with its old metadata. Safe against a kill at any moment: what was put back stays,
+// and the next call goes on with the rest. Once every file is settled the journal says so, and a second
+// call does nothing (AlreadyUndone).
+UndoOutcome UndoLastRun(const std::string& folder);
+
+// The journal's folder: "Sorvane/last-run" in the XDG data folder, in the code page.
+std::string UndoJournalFolder();

@@ -1,0 +1,237 @@
+#include "EngineFixture.h"
+
+#include "engine/ModalAnswer.h"
+#include "platform/CodePage.h"
+#include "platform/RunJournal.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What undo must give back of a file: its contents and every piece of metadata but the change time,
+// which no one can set.
+std::string Facts(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0)
+        return "missing";
+    std::string facts = std::to_string(status.st_mode) + " " + std::to_string(status.st_uid) + ":" +
+                        std::to_string(status.st_gid) + " x" + std::to_string(status.st_nlink) + " m" +
+                        std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
+    if (!S_ISLNK(status.st_mode))
+        facts += " a" + std::to_string(status.st_atim.tv_sec) + "." + std::to_string(status.st_atim.tv_nsec);
+    char archive = 0;
+    facts += ::lgetxattr(path.c_str(), "user.sorvane.archive", &archive, 0) >= 0 ? " archive" : "";
+    if (S_ISLNK(status.st_mode))
+        return facts + " -> " + fs::read_symlink(path).string();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOATIME);
+    char block[4096];
+    const ssize_t got = fd >= 0 ? ::read(fd, block, sizeof block) : -1;
+    if (fd >= 0)
+        ::close(fd);
+    return facts + " [" + std::string(block, got > 0 ? static_cast<std::size_t>(got) : 0) + "]";
+}
+
+void SetTimes(const std::string& path, long nanoseconds) {
+    const struct timespec times[2] = {{1'600'000'000, nanoseconds}, {1'600'000'111, nanoseconds + 1}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+// A run over a plain file, a link to a file outside the tree, a file with a second hard link (written
+// in place), a read-only file, and three files that change after the run: one is edited, one deleted,
+// and the folder of one is made immutable.
+class UndoTest : public EngineTest, public ::testing::WithParamInterface<BackupMode> {
+protected:
+    UndoTest() : root(fs::canonical(folder.Path()).string()), journal(root + "/data/last-run") {
+        Write("tree/plain.txt", "a cat\n", 0640);
+        Write("outside/target.txt", "a linked cat\n", 0644);
+        fs::create_symlink("../outside/target.txt", root + "/tree/link.txt");
+        Write("tree/hard.txt", "a hard cat\n", 0644);
+        ::link((root + "/tree/hard.txt").c_str(), (root + "/tree/hard.lnk").c_str());
+        Write("tree/readonly.txt", "a read-only cat\n", 0444);
+        Write("tree/edited.txt", "an edited cat\n", 0644);
+        Write("tree/deleted.txt", "a deleted cat\n", 0644);
+        Write("tree/locked/file.txt", "a locked cat\n", 0600);
+        AddFolderAll(root + "/tree");
+        AddMask("*.txt");
+        AddPair("cat", "dog");
+        batch.Options.PromptEachReplace = false;
+        batch.Options.ShowFileList = false;
+        batch.Options.ShowFinalStats = false;
+        batch.Options.ReadOnlyFiles = static_cast<int>(ReadOnlyFilesMode::AlwaysModify);
+        batch.Options.Backup = GetParam();
+        engine.SetUndoJournal(&journal);
+    }
+
+    void Write(const std::string& relative, const std::string& contents, mode_t mode) {
+        WriteFile(root + "/" + relative, contents);
+        ::chmod((root + "/" + relative).c_str(), mode);
+        SetTimes(root + "/" + relative, 123456789);
+    }
+
+    std::map<std::string, std::string> AllFacts() {
+        std::map<std::string, std::string> facts;
+        for (const char* name :
+             {"tree/plain.txt", "tree/link.txt", "outside/target.txt", "tree/hard.txt", "tree/hard.lnk",
+              "tree/readonly.txt", "tree/edited.txt", "tree/deleted.txt", "tree/locked/file.txt"})
+            facts[name] = Facts(root + "/" + name);
+        return facts;
+    }
+
+    std::string Path(const std::string& relative) const { return root + "/" + relative; }
+
+    const std::string root;
+    RunJournal journal;
+};
+
+TEST_P(UndoTest, GivesBackEveryByteAndMetadataAndNamesWhatChangedSince) {
+    const auto before = AllFacts();
+    struct stat hardBefore {};
+    ::stat(Path("tree/hard.txt").c_str(), &hardBefore);
+    engine.FindAndReplaceMnuClick();
+    ASSERT_EQ(ReadFile(Path("tree/plain.txt")), "a dog\n");
+    ASSERT_EQ(ReadFile(Path("outside/target.txt")), "a linked dog\n");
+
+    WriteFile(Path("tree/edited.txt"), "an edited dog, edited again\n");
+    fs::remove(Path("tree/deleted.txt"));
+    ImmutableFolder locked(Path("tree/locked"));
+
+    const UndoOutcome undo = UndoLastRun(root + "/data/last-run");
+    EXPECT_EQ(undo.Result, UndoOutcome::Kind::Undone);
+    EXPECT_EQ(undo.ChangedSince, std::vector<std::string>{Path("tree/edited.txt")});
+    EXPECT_EQ(undo.Missing, std::vector<std::string>{Path("tree/deleted.txt")});
+    EXPECT_EQ(undo.Restored.size(), locked.Ok() ? 4u : 5u);
+    auto after = AllFacts();
+    EXPECT_EQ(after["tree/edited.txt"], Facts(Path("tree/edited.txt")));
+    EXPECT_NE(after["tree/edited.txt"].find("edited again"), std::string::npos);
+    for (const char* same : {"tree/plain.txt", "tree/link.txt", "outside/target.txt", "tree/hard.txt",
+                             "tree/hard.lnk", "tree/readonly.txt"})
+        EXPECT_EQ(after[same], before.at(same)) << same;
+    struct stat hardAfter {};
+    ::stat(Path("tree/hard.txt").c_str(), &hardAfter);
+    EXPECT_EQ(hardAfter.st_ino, hardBefore.st_ino)
+        << "the hard-linked file must stay one file with two names";
+
+    if (locked.Ok()) {
+        // The immutable folder refused; the journal stays open for another try once it is writable.
+        EXPECT_EQ(undo.Failed, std::vector<std::string>{Path("tree/locked/file.txt")});
+        EXPECT_EQ(ReadFile(Path("tree/locked/file.txt")), "a locked dog\n");
+    }
+}
+
+TEST_P(UndoTest, ASecondUndoDoesNothingAndSaysSo) {
+    engine.FindAndReplaceMnuClick();
+    const UndoOutcome first = UndoLastRun(root + "/data/last-run");
+    ASSERT_EQ(first.Result, UndoOutcome::Kind::Undone);
+    WriteFile(Path("tree/plain.txt"), "a dog\n");
+    const UndoOutcome second = UndoLastRun(root + "/data/last-run");
+    EXPECT_EQ(second.Result, UndoOutcome::Kind::AlreadyUndone);
+    EXPECT_EQ(ReadFile(Path("tree/plain.txt")), "a dog\n");
+}
+
+TEST_P(UndoTest, AFolderThatRefusedIsPutBackByTheNextUndo) {
+    engine.FindAndReplaceMnuClick();
+    {
+        ImmutableFolder locked(Path("tree/locked"));
+        if (!locked.Ok())
+            GTEST_SKIP() << "this file system cannot make a folder immutable";
+        EXPECT_EQ(UndoLastRun(root + "/data/last-run").Failed.size(), 1u);
+    }
+    const UndoOutcome again = UndoLastRun(root + "/data/last-run");
+    EXPECT_EQ(again.Result, UndoOutcome::Kind::Undone);
+    EXPECT_EQ(ReadFile(Path("tree/locked/file.txt")), "a locked cat\n");
+    EXPECT_EQ(UndoLastRun(root + "/data/last-run").Result, UndoOutcome::Kind::AlreadyUndone);
+}
+
+TEST_P(UndoTest, ANewRunReplacesTheJournalAndANoOpRunKeepsIt) {
+    engine.FindAndReplaceMnuClick();
+    // A run that writes nothing leaves the last run's journal as it was.
+    batch.Strings = BatchDefinition().Strings;
+    AddPair("no such text", "x");
+    engine.FindAndReplaceMnuClick();
+    batch.Strings = BatchDefinition().Strings;
+    AddPair("dog", "cow");
+    engine.FindAndReplaceMnuClick();
+    ASSERT_EQ(ReadFile(Path("tree/plain.txt")), "a cow\n");
+    const UndoOutcome undo = UndoLastRun(root + "/data/last-run");
+    EXPECT_EQ(ReadFile(Path("tree/plain.txt")), "a dog\n");
+    EXPECT_TRUE(undo.Failed.empty());
+    // Only this run's old contents are kept.
+    int kept = 0;
+    for (const auto& entry : fs::directory_iterator(root + "/data/last-run"))
+        kept += entry.path().filename().string().starts_with("old-");
+    EXPECT_EQ(kept, 0);
+}
+
+// A journal that holds six bytes of old contents: the first file fits, the second does not.
+class UndoBoundTest : public EngineTest {
+protected:
+    UndoBoundTest() : journal(folder / "data/last-run", 6) {
+        WriteFile(folder / "tree/a.txt", "a cat\n");
+        WriteFile(folder / "tree/b.txt", "b cat\n");
+        AddFolder(folder / "tree", ToCodePage("无"));
+        AddMask("*.txt");
+        AddPair("cat", "dog");
+        batch.Options.PromptEachReplace = false;
+        batch.Options.ShowFileList = false;
+        batch.Options.ShowFinalStats = false;
+        batch.Options.Backup = BackupMode::None;
+        engine.SetUndoJournal(&journal);
+    }
+    RunJournal journal;
+};
+
+TEST_F(UndoBoundTest, PastTheBoundTheRunAsksAndAFileSkippedStaysAsItWas) {
+    services.ContinueAnswers = {AnswerNo};
+    engine.FindAndReplaceMnuClick();
+    ASSERT_EQ(services.CallCount("AskContinue"), 1u);
+    EXPECT_EQ(ReadFile(folder / "tree/a.txt"), "a dog\n");
+    EXPECT_EQ(ReadFile(folder / "tree/b.txt"), "b cat\n");
+    EXPECT_EQ(UndoLastRun(folder / "data/last-run").Restored.size(), 1u);
+    EXPECT_EQ(ReadFile(folder / "tree/a.txt"), "a cat\n");
+}
+
+TEST_F(UndoBoundTest, AnUnattendedRunGoesOnWithoutUndoAndSaysSoInTheStatistics) {
+    services.Unattended = true;
+    engine.FindAndReplaceMnuClick();
+    EXPECT_EQ(services.CallCount("AskContinue"), 0u);
+    EXPECT_EQ(ReadFile(folder / "tree/b.txt"), "b dog\n");
+    ASSERT_EQ(GridEntryCount(engine.Statistics()), 2);
+    EXPECT_EQ(engine.Statistics().Cell(1, StatisticsColumn::Note), "");
+    EXPECT_EQ(engine.Statistics().Cell(2, StatisticsColumn::Note),
+              ToCodePage("超过撤销记录的限度, 不能撤销"));
+    const UndoOutcome undo = UndoLastRun(folder / "data/last-run");
+    EXPECT_EQ(undo.Restored, std::vector<std::string>{folder / "tree/a.txt"});
+    EXPECT_EQ(ReadFile(folder / "tree/a.txt"), "a cat\n");
+    EXPECT_EQ(ReadFile(folder / "tree/b.txt"), "b dog\n");
+}
+
+TEST(UndoJournalTest, NothingToUndoWithoutAJournalOrInAFolderOthersMayWrite) {
+    TemporaryFolder folder;
+    EXPECT_EQ(UndoLastRun(folder / "none").Result, UndoOutcome::Kind::NothingToUndo);
+    fs::create_directories(folder / "open");
+    ::chmod((folder / "open").c_str(), 0777);
+    WriteFile(folder / "open/journal", "sorvane-run-journal 1 sha256\n");
+    EXPECT_EQ(UndoLastRun(folder / "open").Result, UndoOutcome::Kind::NothingToUndo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backups, UndoTest,
+                         ::testing::Values(BackupMode::None, BackupMode::CopyToSubfolder,
+                                           BackupMode::CopyWithNewName),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case BackupMode::None:
+                                 return "none";
+                             case BackupMode::CopyToSubfolder:
+                                 return "subfolder";
+                             default:
+                                 return "newname";
+                             }
+                         });
+
+} // namespace
