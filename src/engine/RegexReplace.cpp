@@ -1,5 +1,6 @@
 #include "RegexReplace.h"
 
+#include "CharacterRules.h"
 #include "ConfirmationContext.h"
 #include "ModalAnswer.h"
 #include "ReplaceInBuffer.h"
@@ -396,6 +397,7 @@ public:
     CodePointer Code;
     ReplaceTemplate Replacement;
     bool CodePageBytes = false;
+    bool WordBounds = false;
 };
 
 std::optional<RegexProblem> CheckRegexPair(const std::string& findText, const std::string& replaceText,
@@ -466,6 +468,10 @@ std::shared_ptr<const CompiledRegexPair> CompilePair(const std::string& findCell
     std::string used = PatternFor(pattern, codePage, options.IgnoreWhiteSpaces);
     if (options.WholeWords)
         used = std::string("(?<![^\\x00\\t\\n\\r ])(?:") + used + "\\E)(?![^\\x00\\t\\n\\r ])";
+    // Word bounds depend on the file's characters, so a callout at the end of each match checks them;
+    // refusing there makes PCRE2 try the pattern's other ways before it moves on.
+    if (options.WordBounds)
+        used = "(?:" + used + "\\E)(?C1)";
     CompileResult compiled = Compile(used, FlagsFor(options, !codePage));
     if (!compiled.Code) {
         problem = RegexProblem{Pcre2Message(compiled.Error), 0, false};
@@ -479,6 +485,7 @@ std::shared_ptr<const CompiledRegexPair> CompilePair(const std::string& findCell
     }
     pair->Code = std::move(compiled.Code);
     pair->CodePageBytes = codePage;
+    pair->WordBounds = options.WordBounds;
     return pair;
 }
 
@@ -516,7 +523,9 @@ public:
     RegexPass(const std::string& subject, const CompiledRegexPair& pair, const std::string& fileName,
               RunState& state, RunServices& services)
         : subject_(subject), pair_(pair), fileName_(fileName), state_(state), services_(services),
-          unattended_(services.IsUnattended()), boundaries_(subject) {}
+          unattended_(services.IsUnattended()), boundaries_(subject),
+          characters_(pair.CodePageBytes ? TextEncoding::CodePage : TextEncoding::Utf8,
+                      reinterpret_cast<const unsigned char*>(subject.data()), subject.size()) {}
 
     // Fills `out` with the new contents when something was replaced.
     RegexPassResult Run(std::string& out, long long& occurrences, long long& replacements);
@@ -525,6 +534,8 @@ private:
     std::string Expand(const PCRE2_SIZE* ovector, int pairs) const;
     void Handle(std::size_t start, std::size_t end, const std::string& replacement);
     std::size_t NextCharacter(std::size_t position);
+    bool StandsBetweenWordBounds(std::size_t start, std::size_t end);
+    static int WordBoundsCallout(pcre2_callout_block* block, void* pass);
 
     const std::string& subject_;
     const CompiledRegexPair& pair_;
@@ -533,6 +544,7 @@ private:
     RunServices& services_;
     const bool unattended_;
     CodePageBoundaries boundaries_;
+    CharacterBounds characters_;
     std::string out_;
     std::size_t copied_ = 0;
     long long found_ = 0;
@@ -561,6 +573,31 @@ std::size_t RegexPass::NextCharacter(std::size_t position) {
     while (next < subject_.size() && (static_cast<unsigned char>(subject_[next]) & 0xC0) == 0x80)
         ++next;
     return next;
+}
+
+bool RegexPass::StandsBetweenWordBounds(std::size_t start, std::size_t end) {
+    const TextEncoding encoding = pair_.CodePageBytes ? TextEncoding::CodePage : TextEncoding::Utf8;
+    const auto* data = reinterpret_cast<const unsigned char*>(subject_.data());
+    const std::size_t size = subject_.size();
+    if (start > 0) {
+        const std::size_t before = characters_.StartOf(start - 1);
+        const std::size_t length = CharacterLength(encoding, data, size, before);
+        if (IsWordCharacter(encoding, std::string_view(subject_).substr(before, length)))
+            return false;
+    }
+    if (end < size) {
+        const std::size_t length = CharacterLength(encoding, data, size, end);
+        if (IsWordCharacter(encoding, std::string_view(subject_).substr(end, length)))
+            return false;
+    }
+    return true;
+}
+
+int RegexPass::WordBoundsCallout(pcre2_callout_block* block, void* pass) {
+    // A positive answer fails the match at this point, so that PCRE2 backtracks.
+    return static_cast<RegexPass*>(pass)->StandsBetweenWordBounds(block->start_match, block->current_position)
+               ? 0
+               : 1;
 }
 
 void RegexPass::Handle(std::size_t start, std::size_t end, const std::string& replacement) {
@@ -623,6 +660,8 @@ RegexPassResult RegexPass::Run(std::string& out, long long& occurrences, long lo
     }
     pcre2_jit_stack_assign(context, nullptr, stack);
     pcre2_set_depth_limit(context, kDepthLimit);
+    if (pair_.WordBounds)
+        pcre2_set_callout(context, &RegexPass::WordBoundsCallout, this);
     const auto* data = reinterpret_cast<PCRE2_SPTR>(subject_.data());
     const std::size_t size = subject_.size();
     std::size_t position = 0;
