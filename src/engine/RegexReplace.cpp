@@ -3,6 +3,7 @@
 #include "CharacterRules.h"
 #include "ConfirmationContext.h"
 #include "ModalAnswer.h"
+#include "PreparedPair.h"
 #include "ReplaceInBuffer.h"
 #include "TextForms.h"
 #include "batch/CellText.h"
@@ -162,8 +163,9 @@ std::string CodePageClass(const std::string& pattern, std::size_t& k) {
 // The pattern as PCRE2 is given it. In the code page, a character of two or four bytes becomes a group
 // of its bytes written as escapes, so that no byte of it is read as syntax and a quantifier after it
 // repeats the whole character; "." and classes take whole characters too. With "n", a run of
-// whitespace in the literal text becomes a class that takes any run, unless a quantifier follows it.
-std::string PatternFor(const std::string& pattern, bool codePage, bool whiteSpaceRuns) {
+// whitespace in the literal text becomes a class that takes any run, unless a quantifier follows it;
+// with "l", a line break in it takes any kind of line break.
+std::string PatternFor(const std::string& pattern, bool codePage, bool whiteSpaceRuns, bool anyLineBreak) {
     std::string out;
     out.reserve(pattern.size() * 2);
     const auto* bytes = reinterpret_cast<const unsigned char*>(pattern.data());
@@ -260,6 +262,12 @@ std::string PatternFor(const std::string& pattern, bool codePage, bool whiteSpac
             else
                 out += std::string(kWhiteSpaceClass) + "+";
             k = end;
+            continue;
+        }
+        if (anyLineBreak && (c == '\r' || c == '\n')) {
+            // A typed line break of any kind matches every kind.
+            out += "(?:\\r\\n|\\n|\\r)";
+            k += c == '\r' && k + 1 < size && pattern[k + 1] == '\n' ? 2 : 1;
             continue;
         }
         out += c;
@@ -398,6 +406,7 @@ public:
     ReplaceTemplate Replacement;
     bool CodePageBytes = false;
     bool WordBounds = false;
+    bool AnyLineBreak = false;
 };
 
 std::optional<RegexProblem> CheckRegexPair(const std::string& findText, const std::string& replaceText,
@@ -465,7 +474,7 @@ std::shared_ptr<const CompiledRegexPair> CompilePair(const std::string& findCell
     }
 
     const std::string pattern = codePage ? find : ToUtf8(find);
-    std::string used = PatternFor(pattern, codePage, options.IgnoreWhiteSpaces);
+    std::string used = PatternFor(pattern, codePage, options.IgnoreWhiteSpaces, options.AnyLineBreak);
     if (options.WholeWords)
         used = std::string("(?<![^\\x00\\t\\n\\r ])(?:") + used + "\\E)(?![^\\x00\\t\\n\\r ])";
     // Word bounds depend on the file's characters, so a callout at the end of each match checks them;
@@ -486,6 +495,7 @@ std::shared_ptr<const CompiledRegexPair> CompilePair(const std::string& findCell
     pair->Code = std::move(compiled.Code);
     pair->CodePageBytes = codePage;
     pair->WordBounds = options.WordBounds;
+    pair->AnyLineBreak = options.AnyLineBreak;
     return pair;
 }
 
@@ -525,7 +535,10 @@ public:
         : subject_(subject), pair_(pair), fileName_(fileName), state_(state), services_(services),
           unattended_(services.IsUnattended()), boundaries_(subject),
           characters_(pair.CodePageBytes ? TextEncoding::CodePage : TextEncoding::Utf8,
-                      reinterpret_cast<const unsigned char*>(subject.data()), subject.size()) {}
+                      reinterpret_cast<const unsigned char*>(subject.data()), subject.size()) {
+        if (pair.AnyLineBreak)
+            fileLineBreak_ = FirstLineBreak(subject, 0, subject.size());
+    }
 
     // Fills `out` with the new contents when something was replaced.
     RegexPassResult Run(std::string& out, long long& occurrences, long long& replacements);
@@ -545,6 +558,7 @@ private:
     const bool unattended_;
     CodePageBoundaries boundaries_;
     CharacterBounds characters_;
+    std::optional<LineBreakKind> fileLineBreak_;
     std::string out_;
     std::size_t copied_ = 0;
     long long found_ = 0;
@@ -552,10 +566,18 @@ private:
 };
 
 std::string RegexPass::Expand(const PCRE2_SIZE* ovector, int pairs) const {
+    // With "l" the line breaks of the replace text take the kind of the occurrence's first one, or of
+    // the file's first; the text of a group stays as the file has it.
+    std::optional<LineBreakKind> lineBreak;
+    if (pair_.AnyLineBreak) {
+        lineBreak = FirstLineBreak(subject_, ovector[0], std::max(ovector[0], ovector[1]));
+        if (!lineBreak)
+            lineBreak = fileLineBreak_;
+    }
     std::string text;
     for (const ReplacePiece& piece : pair_.Replacement.Pieces) {
         if (piece.Group < 0) {
-            text += piece.Literal;
+            text += lineBreak ? WithLineBreaks(piece.Literal, *lineBreak) : piece.Literal;
         } else if (piece.Group < pairs && ovector[2 * piece.Group] != PCRE2_UNSET) {
             text.append(subject_, ovector[2 * piece.Group],
                         ovector[2 * piece.Group + 1] - ovector[2 * piece.Group]);

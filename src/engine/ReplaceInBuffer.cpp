@@ -21,22 +21,6 @@ std::size_t InitialRoom(std::size_t size, std::size_t shortestOccurrence, std::s
     return std::min(most, size + size / 16 + replaceLength);
 }
 
-// The kind of the line break that begins at `at`.
-LineBreakKind LineBreakAt(const unsigned char* data, std::size_t size, std::size_t at) {
-    if (data[at] == '\n')
-        return LineBreakKind::Lf;
-    return at + 1 < size && data[at + 1] == '\n' ? LineBreakKind::CrLf : LineBreakKind::Cr;
-}
-
-// The kind of the first line break from `from` to before `end`, if any.
-std::optional<LineBreakKind> FirstLineBreak(const unsigned char* data, std::size_t size, std::size_t from,
-                                            std::size_t end) {
-    for (std::size_t at = from; at < end; ++at)
-        if (data[at] == '\n' || data[at] == '\r')
-            return LineBreakAt(data, size, at);
-    return std::nullopt;
-}
-
 // One pass of a pair over a buffer. The buffer as it stands is always the `written_` bytes of new
 // contents at `target_` followed by the input from `copied_` on; the target is set at the first
 // replacement. A replace text no longer than the shortest occurrence never makes the buffer grow, so
@@ -53,7 +37,7 @@ public:
           unattended_(services.IsUnattended()), short_(pair.Matcher.Short()),
           scan_(pair.Matcher, input_, size_) {
         if (replacement_.TakesLineBreaks)
-            fileLineBreak_ = FirstLineBreak(input_, size_, 0, size_);
+            fileLineBreak_ = FirstLineBreak(std::string_view(data_, size_), 0, size_);
     }
 
     // Scans the whole buffer; true when something was replaced.
@@ -174,7 +158,7 @@ void PairPass::HandleOccurrence(std::size_t start, std::size_t last) {
     if (unattended_ || (!state_.StopRequested && accepted)) {
         std::optional<LineBreakKind> lineBreak;
         if (replacement_.TakesLineBreaks) {
-            lineBreak = FirstLineBreak(input_, size_, start, last + 1);
+            lineBreak = FirstLineBreak(std::string_view(data_, size_), start, last + 1);
             if (!lineBreak)
                 lineBreak = fileLineBreak_;
         }
