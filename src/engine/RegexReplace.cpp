@@ -1,8 +1,8 @@
 #include "RegexReplace.h"
 
+#include "AskToReplace.h"
 #include "CharacterRules.h"
 #include "ConfirmationContext.h"
-#include "ModalAnswer.h"
 #include "PreparedPair.h"
 #include "ReplaceInBuffer.h"
 #include "TextForms.h"
@@ -21,7 +21,6 @@
 namespace {
 
 constexpr std::size_t kPumpInterval = 1024;
-constexpr int kConfirmationStep = 9;
 // A pattern that backtracks without end stops after this many steps of a search, plus some for every
 // byte searched, so that a large file with many plain candidates never reaches it.
 constexpr std::uint32_t kMatchLimitBase = 10'000'000;
@@ -624,7 +623,7 @@ int RegexPass::WordBoundsCallout(pcre2_callout_block* block, void* pass) {
 
 void RegexPass::Handle(std::size_t start, std::size_t end, const std::string& replacement) {
     ++found_;
-    int answer = AnswerYes;
+    bool accepted = true;
     if (state_.AskEachReplace && !unattended_) {
         // The context of an empty match at the very end is that of the last byte.
         const std::size_t shownStart = std::min(start, subject_.size() - 1);
@@ -647,15 +646,8 @@ void RegexPass::Handle(std::size_t start, std::size_t end, const std::string& re
             length = match.size();
             shownReplacement = ToCodePage(replacement);
         }
-        services_.GoToStep(kConfirmationStep);
-        answer = services_.ConfirmReplacement(context.Text, offset, length, shownReplacement, fileName_);
-        services_.PumpMessages();
-        if (answer == AnswerYesToAll)
-            state_.AskEachReplace = false;
-        else if (answer == AnswerCancel)
-            state_.StopRequested = true;
+        accepted = AskToReplace(services_, state_, context.Text, offset, length, shownReplacement, fileName_);
     }
-    const bool accepted = answer == AnswerYes || answer == AnswerYesToAll;
     if (unattended_ || (!state_.StopRequested && accepted)) {
         if (made_ == 0)
             out_.reserve(subject_.size() + replacement.size());

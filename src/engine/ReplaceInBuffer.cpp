@@ -1,7 +1,7 @@
 #include "ReplaceInBuffer.h"
 
+#include "AskToReplace.h"
 #include "ConfirmationContext.h"
-#include "ModalAnswer.h"
 #include "ScratchBlock.h"
 
 #include <algorithm>
@@ -12,7 +12,6 @@
 namespace {
 
 constexpr std::size_t kPumpInterval = 1024;
-constexpr int kConfirmationStep = 9;
 
 // Room for new contents that may grow: the most they could need, but no more than a sixteenth over the
 // size (a block that proves too small grows).
@@ -140,21 +139,14 @@ bool PairPass::PumpUpTo(std::size_t position) {
 
 void PairPass::HandleOccurrence(std::size_t start, std::size_t last) {
     ++found_;
-    int answer = AnswerYes;
+    bool accepted = true;
     if (Asking()) {
         const ConfirmationContext context = CutConfirmationContext(
             std::string_view(target_, written_), std::string_view(data_ + copied_, size_ - copied_),
             written_ + (start - copied_), written_ + (last - copied_), matcher_.Encoding());
-        services_.GoToStep(kConfirmationStep);
-        answer = services_.ConfirmReplacement(context.Text, context.Offset, context.Length, shownReplacement_,
-                                              fileName_);
-        services_.PumpMessages();
-        if (answer == AnswerYesToAll)
-            state_.AskEachReplace = false;
-        else if (answer == AnswerCancel)
-            state_.StopRequested = true;
+        accepted = AskToReplace(services_, state_, context.Text, context.Offset, context.Length,
+                                shownReplacement_, fileName_);
     }
-    const bool accepted = answer == AnswerYes || answer == AnswerYesToAll;
     if (unattended_ || (!state_.StopRequested && accepted)) {
         std::optional<LineBreakKind> lineBreak;
         if (replacement_.TakesLineBreaks) {
