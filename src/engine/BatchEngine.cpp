@@ -220,6 +220,7 @@ void BatchEngine::ReportUnusablePatterns() {
                                                    RegexEncoding::CodePage);
         if (entry.Problem && !entry.Reported) {
             entry.Reported = true;
+            ++state_.PairsUnusable;
             services_.ShowInfo(RegexProblemMessage(DecodeCellText(find), *entry.Problem));
         }
     }
@@ -292,8 +293,10 @@ void BatchEngine::RunBatch() {
     }
     SettleWrites();
     commits_.reset();
-    // A run that left a file needing a change, or stopped, has not done what it was asked to.
-    if (unattended && exitCode_ == ExitCode::Done && (state_.FilesLeft > 0 || state_.StopRequested))
+    // A run that left a file needing a change, could not use a pair, or stopped, has not done what it
+    // was asked to.
+    if (unattended && exitCode_ == ExitCode::Done &&
+        (state_.FilesLeft > 0 || state_.PairsUnusable > 0 || state_.StopRequested))
         exitCode_ = ExitCode::FilesLeft;
 
     if (unattended)
