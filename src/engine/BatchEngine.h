@@ -11,6 +11,7 @@
 #include "platform/OpenedFile.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,7 +52,10 @@ private:
     // Before the first file: says of each pair whose regular expression cannot be used that it finds nothing.
     void ReportUnusablePatterns();
     // The backup copy before a rewrite; false when the file is to be left alone.
-    bool MakeBackup(const std::string& path);
+    std::optional<bool> MakeBackup(const std::string& path, OpenedFile& file);
+    bool LinkOrCopy(const std::string& path, OpenedFile& file, const std::string& backup);
+    void FlushBackupFolderLater(const std::string& folder);
+    bool FlushOwedBackupFolder();
     // Writes a file's new contents: queued while the run goes on, or at once when that is not possible;
     // adds the file's statistics row, which says so when the file was left as it is (an earlier file's
     // write failed meanwhile, or someone else changed this one since it was read).
@@ -86,6 +90,8 @@ private:
     std::vector<StatisticsRow> passedOver_;
     std::unique_ptr<CommitQueue> commits_;
     RegexPairs regexPairs_;
+    // The backup folder that links were made into since it was last flushed.
+    std::string owedBackupFlush_;
     bool runInProgress_ = false;
     int exitCode_ = 0;
 };

@@ -31,6 +31,7 @@ CommitQueue::~CommitQueue() {
         worker.join();
     // Whatever was not finished is removed with its job: those files stay as they were.
     jobs_.clear();
+    toClose_.clear();
     if (owedFlush_)
         owedFlush_->Flush();
 }
@@ -39,7 +40,7 @@ void CommitQueue::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         workAvailable_.wait(lock, [this] {
-            if (stopping_)
+            if (stopping_ || !toClose_.empty())
                 return true;
             for (const auto& job : jobs_)
                 if (!job->Started)
@@ -48,6 +49,14 @@ void CommitQueue::Work() {
         });
         if (stopping_)
             return;
+        if (!toClose_.empty()) {
+            OpenedFile old = std::move(toClose_.back());
+            toClose_.pop_back();
+            lock.unlock();
+            old = OpenedFile();
+            lock.lock();
+            continue;
+        }
         std::shared_ptr<Job> job;
         for (const auto& candidate : jobs_)
             if (!candidate->Started) {
@@ -131,7 +140,13 @@ std::optional<CommitQueue::Failure> CommitQueue::FinishHead(bool wait, bool& fin
         break;
     }
     if (outcome == RewriteOutcome::Done) {
+        job->File.Backup.Keep(job->File.File.Get());
         lastRenamed_ = Failure{job->Path, job->StatisticsRows};
+        {
+            std::lock_guard lock(mutex_);
+            toClose_.push_back(std::move(job->File));
+        }
+        workAvailable_.notify_one();
         return std::nullopt;
     }
     if (outcome == RewriteOutcome::ChangedMeanwhile) {

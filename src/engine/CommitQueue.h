@@ -74,5 +74,8 @@ private:
     std::optional<FolderFlush> owedFlush_;
     Failure lastRenamed_;
     std::vector<Failure> changed_;
+    // Old files replaced by a rename, closed by the workers: the last close of a replaced file frees it,
+    // which the file system does inline (truncation, freeing its blocks).
+    std::vector<OpenedFile> toClose_;
     std::vector<std::thread> workers_;
 };

@@ -153,10 +153,12 @@ void BatchEngine::ProcessFile(const std::string& path) {
         proceed = changed && !leftBecause;
     }
 
-    if (proceed && options.Backup != BackupMode::None && !SettleWrites())
-        return;
+    // The backup is made while earlier files are still being written; only its question waits for them.
     if (proceed) {
-        proceed = MakeBackup(path);
+        const std::optional<bool> backedUp = MakeBackup(path, file);
+        if (!backedUp)
+            return;
+        proceed = *backedUp;
         if (!proceed)
             leftBecause = LeftBecause::BackupFailed;
     }
@@ -316,6 +318,7 @@ void BatchEngine::WriteNewContents(const std::string& path, OpenedFile file, std
         return;
     switch (RewriteOpenedFile(file, contents, options)) {
     case RewriteOutcome::Done:
+        file.Backup.Keep(file.File.Get());
         AppendStatisticsRow(statistics_, row);
         break;
     case RewriteOutcome::ChangedMeanwhile:
@@ -331,6 +334,14 @@ void BatchEngine::WriteNewContents(const std::string& path, OpenedFile file, std
 }
 
 bool BatchEngine::SettleWrites() {
+    // Backups made as links are flushed with their folder before anything after them goes on.
+    if (const std::string folder = owedBackupFlush_; !FlushOwedBackupFolder()) {
+        if (commits_)
+            commits_->Drain();
+        services_.ShowInfoAbout(folder, SaveFailureMessage(folder));
+        state_.StopRequested = true;
+        return false;
+    }
     if (!commits_)
         return true;
     auto failure = commits_->Drain();

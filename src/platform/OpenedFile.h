@@ -2,6 +2,7 @@
 
 #include "FileAttributes.h"
 #include "FileDescriptor.h"
+#include "LinkedBackup.h"
 #include "ReadWholeFile.h"
 #include "SafeRewrite.h"
 
@@ -20,6 +21,8 @@ struct OpenedFile {
     std::string Name;       // on disk
     UniqueFd File;
     struct stat AtRead {}; // from the open file, after the read
+    // A backup made as a link to the file: kept once the file is replaced, removed otherwise.
+    LinkedBackup Backup;
 };
 
 enum class OpenOutcome {

@@ -1,5 +1,6 @@
 #include "RewriteRecord.h"
 
+#include "BackupMarks.h"
 #include "StateHome.h"
 
 #include "FileDescriptor.h"
@@ -196,7 +197,7 @@ public:
 
     // Entries written by several threads share their flushes: a thread whose line went out before a
     // flush began needs no flush of its own.
-    std::uint64_t Append(const std::string& kind, const std::string& fields, bool live) {
+    std::uint64_t Append(const std::string& kind, const std::string& fields, bool live, bool durable = true) {
         std::uint64_t entry = 0;
         std::uint64_t written = 0;
         int fd = -1;
@@ -213,6 +214,8 @@ public:
             if (live)
                 live_.insert(entry);
         }
+        if (!durable)
+            return entry;
         std::lock_guard flushing(flushMutex_);
         if (flushed_ >= written && flushedFd_ == fd)
             return entry;
@@ -318,7 +321,14 @@ unsigned long long BirthTime(int folderFd, const char* name, int flags) {
            status.stx_btime.tv_nsec;
 }
 
+struct BackupLinkEntry {
+    RecordedPlace Backup;
+    RecordedPlace File;
+    struct stat Status {};
+};
+
 struct ReadRecord {
+    std::map<std::uint64_t, BackupLinkEntry> BackupLinks;
     std::map<std::uint64_t, TemporaryEntry> Temporaries;
     std::map<std::uint64_t, JournalEntry> Journals;
 };
@@ -355,6 +365,10 @@ ReadRecord ParseRecord(int fd) {
             temporary.NameOnly = true;
             if (fields.Place(temporary.Place))
                 record.Temporaries[entry] = temporary;
+        } else if (kind == 'B') {
+            BackupLinkEntry link;
+            if (fields.Place(link.Backup) && fields.Place(link.File) && fields.Status(link.Status))
+                record.BackupLinks[entry] = link;
         } else if (kind == 'J') {
             JournalEntry journal;
             if (fields.Place(journal.File) && fields.Status(journal.Before) &&
@@ -392,6 +406,33 @@ void RemoveRecordedTemporary(const TemporaryEntry& temporary) {
     ::unlinkat(folder.Get(), temporary.Place.Name.c_str(), 0);
 }
 
+// A backup made as a second name of a file before its rename: where the file still has the same inode
+// under its own name, the rename never happened and the name goes (the file is unchanged and the name
+// would lead to the live file); where it has not, the old file is the backup alone and gets its mark.
+void SettleBackupLink(const BackupLinkEntry& link) {
+    UniqueFd folder = OpenRecordedFolder(link.Backup);
+    struct stat now {};
+    if (!folder.Valid() ||
+        ::fstatat(folder.Get(), link.Backup.Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(now.st_mode) || now.st_uid != ::geteuid() || now.st_dev != link.Status.st_dev ||
+        now.st_ino != link.Status.st_ino)
+        return;
+    UniqueFd fileFolder = OpenRecordedFolder(link.File);
+    struct stat file {};
+    const bool replaced =
+        !fileFolder.Valid() ||
+        ::fstatat(fileFolder.Get(), link.File.Name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0 ||
+        file.st_dev != now.st_dev || file.st_ino != now.st_ino;
+    if (!replaced) {
+        ::unlinkat(folder.Get(), link.Backup.Name.c_str(), 0);
+        return;
+    }
+    UniqueFd backup(
+        ::openat(folder.Get(), link.Backup.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (backup.Valid() && !SetBackupMark(backup.Get()) && ::fstat(backup.Get(), &now) == 0)
+        RecordBackup(now, link.Backup.FolderPath + "/" + link.Backup.Name);
+}
+
 } // namespace
 
 UniqueFd OpenRecordedFolder(const RecordedPlace& place) {
@@ -423,6 +464,13 @@ std::uint64_t RecordTemporaryFile(const RecordedPlace& place, int fd, const stru
     return Record().Append(
         "T", PlaceFields(place) + StatusFields(file) + " " + std::to_string(BirthTime(fd, "", AT_EMPTY_PATH)),
         true);
+}
+
+std::uint64_t RecordBackupLink(const RecordedPlace& backup, const RecordedPlace& file,
+                               const struct stat& status) {
+    // Not flushed: a kill loses nothing written, and the link itself is flushed only with its folder.
+    return Record().Append("B", PlaceFields(backup) + " " + PlaceFields(file) + StatusFields(status), true,
+                           false);
 }
 
 std::uint64_t RecordTemporaryName(const RecordedPlace& place) {
@@ -481,6 +529,8 @@ std::vector<KeptOldContents> RecoverInterruptedRewrites() {
         // copies it needs.
         if (!settled)
             continue;
+        for (const auto& [entry, link] : record.BackupLinks)
+            SettleBackupLink(link);
         for (const auto& [entry, temporary] : record.Temporaries)
             RemoveRecordedTemporary(temporary);
         ::unlinkat(folder.Get(), name.c_str(), 0);

@@ -36,6 +36,10 @@ std::uint64_t RecordTemporaryFile(const RecordedPlace& place, int fd, const stru
 // A name alone only ever lets the next run remove an empty file of this user's.
 std::uint64_t RecordTemporaryName(const RecordedPlace& place);
 
+// A backup about to be made as a second name (`backup`) of the file at `file`, whose status is given:
+// the next run removes the name where the file was never replaced, and marks it where it was.
+std::uint64_t RecordBackupLink(const RecordedPlace& backup, const RecordedPlace& file, const struct stat& status);
+
 // A write in place of a file with several names: the file as it was just before (its identity, owner,
 // mode, times and change time), the complete flushed copy of its old contents, and of its new ones.
 struct JournalEntry {

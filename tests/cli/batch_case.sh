@@ -232,7 +232,9 @@ files_in_their_own_encodings)
 termination_stops_after_the_file_under_way)
     for i in $(seq 1 5000); do printf 'old %s\n' "$i" > "$data/f$i.txt"; done
     status=0
-    timeout 60 "$program" --batch --find old --replace new --in "$data" --mask 'f*.txt' > "$work/out" 2> "$work/err" &
+    # In the foreground timeout passes the signal to the program once; otherwise it sends it to its
+    # process group as well, and a second signal ends the program at once.
+    timeout --foreground 60 "$program" --batch --find old --replace new --in "$data" --mask 'f*.txt' > "$work/out" 2> "$work/err" &
     pid=$!
     # Once the first backup is there, the run is under way.
     for _ in $(seq 1 2000); do

@@ -38,13 +38,16 @@ struct FaultCase {
     std::vector<std::string> Contents; // of the files, in run order
     std::size_t FailingFile;           // the file that the message names
     Shown Message;
+    // The backup is a link to the old file, which costs no room: the fault meets the rewrite instead, and
+    // the link goes with the failed rewrite, since the file it leads to is still the live one.
+    bool BackupByLink = false;
 
     friend void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.Name; }
 };
 
 const FaultCase kFaultCases[] = {
     {"FullTmpfsDuringRewrite", Fault::FullTmpfs, false, {kSmall, kLarge, kSmall}, 1, Shown::SaveFailure},
-    {"FullTmpfsDuringBackup", Fault::FullTmpfs, true, {kLarge, kSmall}, 0, Shown::BackupQuestion},
+    {"FullTmpfsBackupByLink", Fault::FullTmpfs, true, {kLarge, kSmall}, 0, Shown::SaveFailure, true},
     {"ReadOnlyBindMountRewrite", Fault::ReadOnlyBindMount, false, {kSmall, kSmall}, 0, Shown::SaveFailure},
     {"ReadOnlyBindMountBackup", Fault::ReadOnlyBindMount, true, {kSmall, kSmall}, 0, Shown::BackupQuestion},
     {"FolderTheUserCannotWriteRewrite",
@@ -152,7 +155,10 @@ TEST_P(RealFaults, GiveTheMessageAndLoseNothing) {
     if (c.Backups && c.Message == Shown::SaveFailure) {
         const std::string backup =
             fixture.DataFolder() + "/BACKUP/" + std::filesystem::path(failing).filename().string();
-        EXPECT_EQ(ReadBytes(backup), entries[c.FailingFile].Old);
+        if (c.BackupByLink)
+            EXPECT_FALSE(std::filesystem::exists(backup));
+        else
+            EXPECT_EQ(ReadBytes(backup), entries[c.FailingFile].Old);
     }
     EXPECT_EQ(LeftoversBelow(fixture.Root()), std::vector<std::string>{});
 }

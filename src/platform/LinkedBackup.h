@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+// A backup that costs no copy: a second name for the old file itself, made before its new contents are
+// renamed into place. After the rename the old inode is the backup alone, with its contents, times,
+// mode, owner and attributes untouched. Until then the name leads to the live file, so the backup mark
+// is set only once the rename is done, and a rewrite that does not happen takes the name away again.
+class LinkedBackup {
+public:
+    LinkedBackup() = default;
+    LinkedBackup(std::string nativePath, dev_t device, ino_t inode, std::uint64_t recordEntry);
+    LinkedBackup(LinkedBackup&& other) noexcept;
+    LinkedBackup& operator=(LinkedBackup&& other) noexcept;
+    LinkedBackup(const LinkedBackup&) = delete;
+    LinkedBackup& operator=(const LinkedBackup&) = delete;
+    // Removes the name unless Keep was called (the file it leads to was never replaced).
+    ~LinkedBackup();
+
+    bool Made() const { return !path_.empty(); }
+    // The old file, open as `oldFileFd`, has been replaced under its own name: the backup is kept and
+    // marked as the program's own.
+    void Keep(int oldFileFd);
+
+private:
+    void Remove();
+
+    std::string path_;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    std::uint64_t entry_ = 0; // in the record of rewrites, which settles the name after an interruption
+};
+
+enum class LinkOutcome {
+    Linked,
+    // No link can be made here (another file system, no hard links, refused): a copy serves instead.
+    CannotLink,
+    // The name is taken, or the folder cannot be written: no backup.
+    Failed,
+};
+
+// Gives the open file `fd`, named `name` in the folder open as `folderFd` (at `folderPath`, on disk), the
+// new name `to` (code page) without replacing anything there; the file linked is the one held open,
+// never whatever a path leads to now. The link is recorded before it is made.
+LinkOutcome LinkFileNoOverwrite(int fd, int folderFd, const std::string& folderPath, const std::string& name,
+                                const std::string& to, LinkedBackup& made);
