@@ -218,6 +218,7 @@ void BatchEngine::ReportUnusablePatterns() {
                                                    RegexEncoding::CodePage);
         if (entry.Problem && !entry.Reported) {
             entry.Reported = true;
+            ++state_.PairsUnusable;
             services_.ShowInfo(RegexProblemMessage(DecodeCellText(find), *entry.Problem));
         }
     }
@@ -315,9 +316,10 @@ void BatchEngine::ProcessFileList(const std::string& caption, const std::vector<
     const int notKept = journal_ ? journal_->FilesNotKept() : 0;
     if (journal_)
         journal_->FinishRun();
-    // A run that left a file needing a change, or stopped, has not done what it was asked to.
+    // A run that left a file needing a change, could not use a pair, or stopped, has not done what it
+    // was asked to.
     if (unattended && !preview_ && exitCode_ == ExitCode::Done &&
-        (state_.FilesLeft > 0 || state_.StopRequested))
+        (state_.FilesLeft > 0 || state_.PairsUnusable > 0 || state_.StopRequested))
         exitCode_ = ExitCode::FilesLeft;
 
     if (unattended)

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "common/CodePageCharacter.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-// How the bytes of a text form characters when it is matched: in the code page (GB18030: a lead byte
-// 0x81 to 0xFE with one trail byte 0x40 to 0x7E or 0x80 to 0xFE, or with a digit, a lead-range byte and a
-// digit), or in UTF-8. A byte that begins no valid sequence is a character of its own, so every text
-// falls into characters and matching never needs to refuse one.
+// How the bytes of a text form characters when it is matched: in the code page (GB18030, by the one
+// rule of CodePageCharacterLength), or in UTF-8. A byte that begins no valid sequence is a character of its
+// own, so every text falls into characters and matching never needs to refuse one.
 enum class TextEncoding { CodePage, Utf8 };
 
 // The length of the character that begins at `at` (a character boundary below `size`).
@@ -19,13 +20,8 @@ inline std::size_t CharacterLength(TextEncoding encoding, const unsigned char* d
     const auto between = [&](std::size_t offset, unsigned char low, unsigned char high) {
         return at + offset < size && data[at + offset] >= low && data[at + offset] <= high;
     };
-    if (encoding == TextEncoding::CodePage) {
-        if (lead == 0x80 || lead == 0xFF)
-            return 1;
-        if (between(1, 0x30, 0x39))
-            return between(2, 0x81, 0xFE) && between(3, 0x30, 0x39) ? 4 : 1;
-        return between(1, 0x40, 0x7E) || between(1, 0x80, 0xFE) ? 2 : 1;
-    }
+    if (encoding == TextEncoding::CodePage)
+        return CodePageCharacterLength(std::string_view(reinterpret_cast<const char*>(data), size), at);
     std::size_t length = 1;
     if (lead >= 0xC2 && lead <= 0xDF)
         length = 2;

@@ -1,5 +1,7 @@
 #include "FileText.h"
 
+#include "common/Utf8Character.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -100,35 +102,9 @@ bool IsValidUtf8(std::string_view text) {
                 continue;
             }
         }
-        const unsigned char lead = data[at];
-        if (lead < 0x80) {
-            ++at;
-            continue;
-        }
-        std::size_t length;
-        unsigned char low = 0x80, high = 0xBF; // the second byte's range
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-        } else {
+        const std::size_t length = ValidUtf8Length(text, at);
+        if (length == 0)
             return false;
-        }
-        if (at + length > size || data[at + 1] < low || data[at + 1] > high)
-            return false;
-        for (std::size_t k = 2; k < length; ++k)
-            if ((data[at + k] & 0xC0) != 0x80)
-                return false;
         at += length;
     }
     return true;

@@ -9,8 +9,11 @@ std::string InEncoding(const std::string& codePageText, TextEncoding encoding) {
     return encoding == TextEncoding::Utf8 ? ToUtf8(codePageText) : codePageText;
 }
 
-// Every line break of the text (CR LF, lone LF, lone CR) written as `lineBreak`.
-std::string WithLineBreaks(const std::string& text, const char* lineBreak) {
+} // namespace
+
+std::string WithLineBreaks(const std::string& text, LineBreakKind kind) {
+    const char* const kinds[] = {"\r\n", "\n", "\r"};
+    const char* const lineBreak = kinds[static_cast<int>(kind)];
     std::string result;
     result.reserve(text.size());
     for (std::size_t at = 0; at < text.size(); ++at) {
@@ -24,6 +27,18 @@ std::string WithLineBreaks(const std::string& text, const char* lineBreak) {
     }
     return result;
 }
+
+std::optional<LineBreakKind> FirstLineBreak(std::string_view text, std::size_t from, std::size_t end) {
+    for (std::size_t at = from; at < end; ++at) {
+        if (text[at] == '\n')
+            return LineBreakKind::Lf;
+        if (text[at] == '\r')
+            return at + 1 < text.size() && text[at + 1] == '\n' ? LineBreakKind::CrLf : LineBreakKind::Cr;
+    }
+    return std::nullopt;
+}
+
+namespace {
 
 bool EndsWithWordCharacter(const std::string& text, TextEncoding encoding) {
     if (text.empty())
@@ -40,9 +55,8 @@ PairReplacement MakeReplacement(std::string text, const PairOptions& options, Te
     replacement.TakesLineBreaks = options.AnyLineBreak && text.find_first_of("\r\n") != std::string::npos;
     replacement.Longest = text.size();
     if (replacement.TakesLineBreaks) {
-        const char* const kinds[] = {"\r\n", "\n", "\r"};
         for (int kind = 0; kind < 3; ++kind) {
-            replacement.ByLineBreak[kind] = WithLineBreaks(text, kinds[kind]);
+            replacement.ByLineBreak[kind] = WithLineBreaks(text, static_cast<LineBreakKind>(kind));
             replacement.Longest = std::max(replacement.Longest, replacement.ByLineBreak[kind].size());
         }
     }

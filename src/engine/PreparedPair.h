@@ -8,10 +8,17 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The kinds of line break a file may have; a replace text with "l" takes the kind of its occurrence.
 enum class LineBreakKind { CrLf = 0, Lf = 1, Cr = 2 };
+
+// Every line break of the text (CR LF, lone LF, lone CR) written in the kind given.
+std::string WithLineBreaks(const std::string& text, LineBreakKind kind);
+
+// The kind of the first line break from `from` to before `end`, if any.
+std::optional<LineBreakKind> FirstLineBreak(std::string_view text, std::size_t from, std::size_t end);
 
 // The replace text of a pair in the encoding of the buffers it goes into.
 struct PairReplacement {

@@ -281,6 +281,7 @@ BatchEngine::PairsOutcome BatchEngine::ApplyPairs(std::string& buffer, FileEncod
                 if (entry.Problem && !entry.Reported && !said.Reported) {
                     entry.Reported = true;
                     said.Reported = true;
+                    ++state.PairsUnusable;
                     if (SettleWrites())
                         services_.ShowInfo(RegexProblemMessage(DecodeCellText(find), *entry.Problem));
                 }

@@ -1,7 +1,9 @@
 #include "RegexReplace.h"
 
+#include "AskToReplace.h"
+#include "CharacterRules.h"
 #include "ConfirmationContext.h"
-#include "ModalAnswer.h"
+#include "PreparedPair.h"
 #include "ReplaceInBuffer.h"
 #include "TextForms.h"
 #include "batch/CellText.h"
@@ -19,7 +21,6 @@
 namespace {
 
 constexpr std::size_t kPumpInterval = 1024;
-constexpr int kConfirmationStep = 9;
 // A pattern that backtracks without end stops after this many steps of a search, plus some for every
 // byte searched, so that a large file with many plain candidates never reaches it.
 constexpr std::uint32_t kMatchLimitBase = 10'000'000;
@@ -161,8 +162,9 @@ std::string CodePageClass(const std::string& pattern, std::size_t& k) {
 // The pattern as PCRE2 is given it. In the code page, a character of two or four bytes becomes a group
 // of its bytes written as escapes, so that no byte of it is read as syntax and a quantifier after it
 // repeats the whole character; "." and classes take whole characters too. With "n", a run of
-// whitespace in the literal text becomes a class that takes any run, unless a quantifier follows it.
-std::string PatternFor(const std::string& pattern, bool codePage, bool whiteSpaceRuns) {
+// whitespace in the literal text becomes a class that takes any run, unless a quantifier follows it;
+// with "l", a line break in it takes any kind of line break.
+std::string PatternFor(const std::string& pattern, bool codePage, bool whiteSpaceRuns, bool anyLineBreak) {
     std::string out;
     out.reserve(pattern.size() * 2);
     const auto* bytes = reinterpret_cast<const unsigned char*>(pattern.data());
@@ -259,6 +261,12 @@ std::string PatternFor(const std::string& pattern, bool codePage, bool whiteSpac
             else
                 out += std::string(kWhiteSpaceClass) + "+";
             k = end;
+            continue;
+        }
+        if (anyLineBreak && (c == '\r' || c == '\n')) {
+            // A typed line break of any kind matches every kind.
+            out += "(?:\\r\\n|\\n|\\r)";
+            k += c == '\r' && k + 1 < size && pattern[k + 1] == '\n' ? 2 : 1;
             continue;
         }
         out += c;
@@ -396,6 +404,8 @@ public:
     CodePointer Code;
     ReplaceTemplate Replacement;
     bool CodePageBytes = false;
+    bool WordBounds = false;
+    bool AnyLineBreak = false;
 };
 
 std::optional<RegexProblem> CheckRegexPair(const std::string& findText, const std::string& replaceText,
@@ -463,9 +473,13 @@ std::shared_ptr<const CompiledRegexPair> CompilePair(const std::string& findCell
     }
 
     const std::string pattern = codePage ? find : ToUtf8(find);
-    std::string used = PatternFor(pattern, codePage, options.IgnoreWhiteSpaces);
+    std::string used = PatternFor(pattern, codePage, options.IgnoreWhiteSpaces, options.AnyLineBreak);
     if (options.WholeWords)
         used = std::string("(?<![^\\x00\\t\\n\\r ])(?:") + used + "\\E)(?![^\\x00\\t\\n\\r ])";
+    // Word bounds depend on the file's characters, so a callout at the end of each match checks them;
+    // refusing there makes PCRE2 try the pattern's other ways before it moves on.
+    if (options.WordBounds)
+        used = "(?:" + used + "\\E)(?C1)";
     CompileResult compiled = Compile(used, FlagsFor(options, !codePage));
     if (!compiled.Code) {
         problem = RegexProblem{Pcre2Message(compiled.Error), 0, false};
@@ -479,6 +493,8 @@ std::shared_ptr<const CompiledRegexPair> CompilePair(const std::string& findCell
     }
     pair->Code = std::move(compiled.Code);
     pair->CodePageBytes = codePage;
+    pair->WordBounds = options.WordBounds;
+    pair->AnyLineBreak = options.AnyLineBreak;
     return pair;
 }
 
@@ -516,7 +532,12 @@ public:
     RegexPass(const std::string& subject, const CompiledRegexPair& pair, const std::string& fileName,
               RunState& state, RunServices& services)
         : subject_(subject), pair_(pair), fileName_(fileName), state_(state), services_(services),
-          unattended_(services.IsUnattended()), boundaries_(subject) {}
+          unattended_(services.IsUnattended()), boundaries_(subject),
+          characters_(pair.CodePageBytes ? TextEncoding::CodePage : TextEncoding::Utf8,
+                      reinterpret_cast<const unsigned char*>(subject.data()), subject.size()) {
+        if (pair.AnyLineBreak)
+            fileLineBreak_ = FirstLineBreak(subject, 0, subject.size());
+    }
 
     // Fills `out` with the new contents when something was replaced.
     RegexPassResult Run(std::string& out, long long& occurrences, long long& replacements);
@@ -525,6 +546,8 @@ private:
     std::string Expand(const PCRE2_SIZE* ovector, int pairs) const;
     void Handle(std::size_t start, std::size_t end, const std::string& replacement);
     std::size_t NextCharacter(std::size_t position);
+    bool StandsBetweenWordBounds(std::size_t start, std::size_t end);
+    static int WordBoundsCallout(pcre2_callout_block* block, void* pass);
 
     const std::string& subject_;
     const CompiledRegexPair& pair_;
@@ -533,6 +556,8 @@ private:
     RunServices& services_;
     const bool unattended_;
     CodePageBoundaries boundaries_;
+    CharacterBounds characters_;
+    std::optional<LineBreakKind> fileLineBreak_;
     std::string out_;
     std::size_t copied_ = 0;
     long long found_ = 0;
@@ -540,10 +565,18 @@ private:
 };
 
 std::string RegexPass::Expand(const PCRE2_SIZE* ovector, int pairs) const {
+    // With "l" the line breaks of the replace text take the kind of the occurrence's first one, or of
+    // the file's first; the text of a group stays as the file has it.
+    std::optional<LineBreakKind> lineBreak;
+    if (pair_.AnyLineBreak) {
+        lineBreak = FirstLineBreak(subject_, ovector[0], std::max(ovector[0], ovector[1]));
+        if (!lineBreak)
+            lineBreak = fileLineBreak_;
+    }
     std::string text;
     for (const ReplacePiece& piece : pair_.Replacement.Pieces) {
         if (piece.Group < 0) {
-            text += piece.Literal;
+            text += lineBreak ? WithLineBreaks(piece.Literal, *lineBreak) : piece.Literal;
         } else if (piece.Group < pairs && ovector[2 * piece.Group] != PCRE2_UNSET) {
             text.append(subject_, ovector[2 * piece.Group],
                         ovector[2 * piece.Group + 1] - ovector[2 * piece.Group]);
@@ -563,9 +596,34 @@ std::size_t RegexPass::NextCharacter(std::size_t position) {
     return next;
 }
 
+bool RegexPass::StandsBetweenWordBounds(std::size_t start, std::size_t end) {
+    const TextEncoding encoding = pair_.CodePageBytes ? TextEncoding::CodePage : TextEncoding::Utf8;
+    const auto* data = reinterpret_cast<const unsigned char*>(subject_.data());
+    const std::size_t size = subject_.size();
+    if (start > 0) {
+        const std::size_t before = characters_.StartOf(start - 1);
+        const std::size_t length = CharacterLength(encoding, data, size, before);
+        if (IsWordCharacter(encoding, std::string_view(subject_).substr(before, length)))
+            return false;
+    }
+    if (end < size) {
+        const std::size_t length = CharacterLength(encoding, data, size, end);
+        if (IsWordCharacter(encoding, std::string_view(subject_).substr(end, length)))
+            return false;
+    }
+    return true;
+}
+
+int RegexPass::WordBoundsCallout(pcre2_callout_block* block, void* pass) {
+    // A positive answer fails the match at this point, so that PCRE2 backtracks.
+    return static_cast<RegexPass*>(pass)->StandsBetweenWordBounds(block->start_match, block->current_position)
+               ? 0
+               : 1;
+}
+
 void RegexPass::Handle(std::size_t start, std::size_t end, const std::string& replacement) {
     ++found_;
-    int answer = AnswerYes;
+    bool accepted = true;
     if (state_.AskEachReplace && !unattended_) {
         // The context of an empty match at the very end is that of the last byte.
         const std::size_t shownStart = std::min(start, subject_.size() - 1);
@@ -588,15 +646,8 @@ void RegexPass::Handle(std::size_t start, std::size_t end, const std::string& re
             length = match.size();
             shownReplacement = ToCodePage(replacement);
         }
-        services_.GoToStep(kConfirmationStep);
-        answer = services_.ConfirmReplacement(context.Text, offset, length, shownReplacement, fileName_);
-        services_.PumpMessages();
-        if (answer == AnswerYesToAll)
-            state_.AskEachReplace = false;
-        else if (answer == AnswerCancel)
-            state_.StopRequested = true;
+        accepted = AskToReplace(services_, state_, context.Text, offset, length, shownReplacement, fileName_);
     }
-    const bool accepted = answer == AnswerYes || answer == AnswerYesToAll;
     if (unattended_ || (!state_.StopRequested && accepted)) {
         if (made_ == 0)
             out_.reserve(subject_.size() + replacement.size());
@@ -623,6 +674,8 @@ RegexPassResult RegexPass::Run(std::string& out, long long& occurrences, long lo
     }
     pcre2_jit_stack_assign(context, nullptr, stack);
     pcre2_set_depth_limit(context, kDepthLimit);
+    if (pair_.WordBounds)
+        pcre2_set_callout(context, &RegexPass::WordBoundsCallout, this);
     const auto* data = reinterpret_cast<PCRE2_SPTR>(subject_.data());
     const std::size_t size = subject_.size();
     std::size_t position = 0;

@@ -1,7 +1,7 @@
 #include "ReplaceInBuffer.h"
 
+#include "AskToReplace.h"
 #include "ConfirmationContext.h"
-#include "ModalAnswer.h"
 #include "ScratchBlock.h"
 
 #include <algorithm>
@@ -12,29 +12,12 @@
 namespace {
 
 constexpr std::size_t kPumpInterval = 1024;
-constexpr int kConfirmationStep = 9;
 
 // Room for new contents that may grow: the most they could need, but no more than a sixteenth over the
 // size (a block that proves too small grows).
 std::size_t InitialRoom(std::size_t size, std::size_t shortestOccurrence, std::size_t replaceLength) {
     const std::size_t most = size / shortestOccurrence * replaceLength + replaceLength;
     return std::min(most, size + size / 16 + replaceLength);
-}
-
-// The kind of the line break that begins at `at`.
-LineBreakKind LineBreakAt(const unsigned char* data, std::size_t size, std::size_t at) {
-    if (data[at] == '\n')
-        return LineBreakKind::Lf;
-    return at + 1 < size && data[at + 1] == '\n' ? LineBreakKind::CrLf : LineBreakKind::Cr;
-}
-
-// The kind of the first line break from `from` to before `end`, if any.
-std::optional<LineBreakKind> FirstLineBreak(const unsigned char* data, std::size_t size, std::size_t from,
-                                            std::size_t end) {
-    for (std::size_t at = from; at < end; ++at)
-        if (data[at] == '\n' || data[at] == '\r')
-            return LineBreakAt(data, size, at);
-    return std::nullopt;
 }
 
 // One pass of a pair over a buffer. The buffer as it stands is always the `written_` bytes of new
@@ -53,7 +36,7 @@ public:
           unattended_(services.IsUnattended()), short_(pair.Matcher.Short()),
           scan_(pair.Matcher, input_, size_) {
         if (replacement_.TakesLineBreaks)
-            fileLineBreak_ = FirstLineBreak(input_, size_, 0, size_);
+            fileLineBreak_ = FirstLineBreak(std::string_view(data_, size_), 0, size_);
     }
 
     // Scans the whole buffer; true when something was replaced.
@@ -156,25 +139,18 @@ bool PairPass::PumpUpTo(std::size_t position) {
 
 void PairPass::HandleOccurrence(std::size_t start, std::size_t last) {
     ++found_;
-    int answer = AnswerYes;
+    bool accepted = true;
     if (Asking()) {
         const ConfirmationContext context = CutConfirmationContext(
             std::string_view(target_, written_), std::string_view(data_ + copied_, size_ - copied_),
             written_ + (start - copied_), written_ + (last - copied_), matcher_.Encoding());
-        services_.GoToStep(kConfirmationStep);
-        answer = services_.ConfirmReplacement(context.Text, context.Offset, context.Length, shownReplacement_,
-                                              fileName_);
-        services_.PumpMessages();
-        if (answer == AnswerYesToAll)
-            state_.AskEachReplace = false;
-        else if (answer == AnswerCancel)
-            state_.StopRequested = true;
+        accepted = AskToReplace(services_, state_, context.Text, context.Offset, context.Length,
+                                shownReplacement_, fileName_);
     }
-    const bool accepted = answer == AnswerYes || answer == AnswerYesToAll;
     if (unattended_ || (!state_.StopRequested && accepted)) {
         std::optional<LineBreakKind> lineBreak;
         if (replacement_.TakesLineBreaks) {
-            lineBreak = FirstLineBreak(input_, size_, start, last + 1);
+            lineBreak = FirstLineBreak(std::string_view(data_, size_), start, last + 1);
             if (!lineBreak)
                 lineBreak = fileLineBreak_;
         }

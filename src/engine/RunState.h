@@ -19,6 +19,9 @@ struct RunState {
     // or save, a file changed by someone else, a stop): each also has a statistics row with a note.
     // A run that leaves any has not done all it was asked to, and says so in its exit code.
     int FilesLeft = 0;
+    // Pairs that could not be used (an invalid pattern): the run finds nothing for them, so it has not
+    // done all it was asked to either.
+    int PairsUnusable = 0;
     // Files of the file list that the run went through.
     int FilesSearched = 0;
 

@@ -116,6 +116,8 @@ invalid_regular_expression_is_reported)
     write_definition "$job" "$data"
     sed -i 's/^Value1=old\r$/Value1=old(\r/; s/^Value3=\r$/Value3=x\r/' "$job"
     run --batch "-f:$job"
+    # A pair that finds nothing for its fault is work the run was asked to do and did not.
+    expect_status 2
     expect_untouched "$data"
     grep -F "正则表达式无效" "$work/err" | grep -qF "missing closing parenthesis" ||
         fail "no line about the pattern: $(cat "$work/err")"

@@ -96,6 +96,29 @@ const RegexCase kRegexCases[] = {
     {"WholeWordsRejectPunctuationBoundsOfAPattern", "(cat) cat. cat", "ca[t]", "dog", "w", "(cat) cat. dog",
      1},
 
+    // "b": no word character right before or after the match, in the file's characters
+    {"WordBoundsAtPunctuationAndTheEnds", "count(y) recount counts count_x count", "coun[t]", "n", "b",
+     "n(y) recount counts count_x n", 2},
+    {"WordBoundsTryTheShorterWaysOfAMatch", "cat.sx", "cat(?:\\.s)?", "dog", "b", "dog.sx", 1},
+    {"WordBoundsNextToCodePageCharacters", ToCodePage("，count， 中count 丂count"), "coun[t]", "n", "b",
+     ToCodePage("，n， 中count 丂count"), 1},
+    {"WordBoundsNextToUtf8Letters",
+     "\xE5\x8F\x98"
+     "count \xEF\xBC\x8C"
+     "count",
+     "coun[t]", "n", "b",
+     "\xE5\x8F\x98"
+     "count \xEF\xBC\x8C"
+     "n",
+     1, RegexEncoding::Utf8},
+    {"WordBoundsAroundAnEmptyMatch", "a  b", "(?= )", "|", "b", "a | b", 1},
+
+    // "l": a typed line break takes any kind; those of the replace text take the occurrence's kind
+    {"AnyLineBreakInThePatternMatchesEveryKind", "a\nb a\r\nb a\rb", "a\r\nb|zz", "X", "l", "X X X", 3},
+    {"AnyLineBreakReplaceTakesTheOccurrencesKind", "k1\nv1", "(k\\d)\\n(v\\d)", "$2\r\n$1", "l", "v1\nk1", 1},
+    {"AnyLineBreakReplaceTakesTheFilesKindWithoutOneInTheMatch", "x=1\n", "(x)=", "$1\r\n", "l", "x\n1\n", 1},
+    {"WithoutAnyLineBreakTheReplaceTextStaysAsTyped", "x=1\n", "(x)=", "$1\r\n", "", "x\r\n1\n", 1},
+
     // "^" and "$" at every line, whatever the line ends
     {"CaretAtEveryLine", "a\nb\r\nc", "^", "> ", "", "> a\n> b\r\n> c", 3},
     {"DollarBeforeEveryLineEnd", "a\r\nb\nc", "$", ";", "", "a;\r\nb;\nc;", 3},
