@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // The length of the valid UTF-8 character at `at` (no overlong form, no surrogate, nothing beyond
@@ -35,4 +36,23 @@ inline std::size_t ValidUtf8Length(std::string_view text, std::size_t at = 0) {
         if ((byte(k) & 0xC0) != 0x80)
             return 0;
     return length;
+}
+
+// Appends one code point (at most U+10FFFF) in UTF-8.
+inline void AppendUtf8(std::string& utf8, char32_t code) {
+    if (code < 0x80) {
+        utf8 += static_cast<char>(code);
+    } else if (code < 0x800) {
+        utf8 += static_cast<char>(0xC0 | code >> 6);
+        utf8 += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        utf8 += static_cast<char>(0xE0 | code >> 12);
+        utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        utf8 += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        utf8 += static_cast<char>(0xF0 | code >> 18);
+        utf8 += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+        utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        utf8 += static_cast<char>(0x80 | (code & 0x3F));
+    }
 }

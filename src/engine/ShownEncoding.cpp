@@ -1,6 +1,7 @@
 #include "ShownEncoding.h"
 
 #include "FileText.h"
+#include "common/Utf8Character.h"
 #include "platform/CodePage.h"
 
 #include <cstring>
@@ -59,23 +60,7 @@ std::string TextToUtf8(std::string_view text, ShownEncoding encoding) {
         const auto second = static_cast<unsigned char>(text[at + 1]);
         return static_cast<char32_t>(little ? first | second << 8 : second | first << 8);
     };
-    const auto append = [&utf8](char32_t code) {
-        if (code < 0x80) {
-            utf8 += static_cast<char>(code);
-        } else if (code < 0x800) {
-            utf8 += static_cast<char>(0xC0 | code >> 6);
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            utf8 += static_cast<char>(0xE0 | code >> 12);
-            utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xF0 | code >> 18);
-            utf8 += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    };
+    const auto append = [&utf8](char32_t code) { AppendUtf8(utf8, code); };
     std::size_t at = 0;
     for (; at + 1 < text.size(); at += 2) {
         char32_t code = unitAt(at);

@@ -1,5 +1,7 @@
 #include "TextForms.h"
 
+#include "common/Utf8Character.h"
+
 std::optional<std::string> Utf16ToUtf8(std::string_view utf16, bool littleEndian) {
     if (utf16.size() % 2 != 0 || utf16.size() < 2)
         return std::nullopt;
@@ -22,21 +24,7 @@ std::optional<std::string> Utf16ToUtf8(std::string_view utf16, bool littleEndian
             code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
             k += 2;
         }
-        if (code < 0x80) {
-            utf8 += static_cast<char>(code);
-        } else if (code < 0x800) {
-            utf8 += static_cast<char>(0xC0 | code >> 6);
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            utf8 += static_cast<char>(0xE0 | code >> 12);
-            utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xF0 | code >> 18);
-            utf8 += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        }
+        AppendUtf8(utf8, code);
     }
     return utf8;
 }
