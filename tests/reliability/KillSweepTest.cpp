@@ -97,10 +97,7 @@ SweepFigures KillAtEveryCall(const FixtureOptions& options, const Command& comma
     BatchFixture model(counting.Path(), options);
     model.Create();
     const auto counts = CountSystemCalls(command(model.Definition()), counting.Path("trace.log"));
-    std::vector<std::pair<std::string, int>> cases;
-    for (const auto& [call, count] : counts)
-        for (int occurrence = 1; occurrence <= count; ++occurrence)
-            cases.emplace_back(call, occurrence);
+    const auto cases = EveryCallOccurrence(counts);
 
     Sweep sweep;
     const std::size_t workers = ParallelWorkers();

@@ -99,3 +99,11 @@ std::vector<TracedCall> ReadTraceLog(const std::string& logPath) {
     }
     return calls;
 }
+
+std::vector<std::pair<std::string, int>> EveryCallOccurrence(const std::map<std::string, int>& counts) {
+    std::vector<std::pair<std::string, int>> cases;
+    for (const auto& [call, count] : counts)
+        for (int occurrence = 1; occurrence <= count; ++occurrence)
+            cases.emplace_back(call, occurrence);
+    return cases;
+}

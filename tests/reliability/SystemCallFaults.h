@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Runs under strace that kill the program at, or make fail, one chosen system call. strace counts the
@@ -17,6 +18,9 @@ bool CanTraceSystemCalls();
 // thread (or child process) makes, since strace counts the calls of each thread on their own.
 std::map<std::string, int> CountSystemCalls(const std::vector<std::string>& command, const std::string& logPath,
                                             const ProcessOptions& options = {});
+
+// Every occurrence of every counted call, (call, 1) to (call, count): the cases of a sweep.
+std::vector<std::pair<std::string, int>> EveryCallOccurrence(const std::map<std::string, int>& counts);
 
 // The command, killed (SIGKILL) on entering the occurrence-th call of that system call.
 std::vector<std::string> KilledAtCall(const std::vector<std::string>& command, const std::string& call,

@@ -57,10 +57,7 @@ TEST(UndoKillSweep, EveryFileIsOldOrNewAndTheNextUndoFinishes) {
     ASSERT_TRUE(FilesNotHolding(model, false, true).empty());
     const auto counts = CountSystemCalls(UndoCommand(model), counting.Path("trace.log"));
     ASSERT_TRUE(FilesNotHolding(model, true, false).empty()) << "the undo that was counted did not finish";
-    std::vector<std::pair<std::string, int>> cases;
-    for (const auto& [call, count] : counts)
-        for (int occurrence = 1; occurrence <= count; ++occurrence)
-            cases.emplace_back(call, occurrence);
+    const auto cases = EveryCallOccurrence(counts);
 
     std::mutex mutex;
     std::vector<std::string> problems;
@@ -120,10 +117,7 @@ TEST(UndoKillSweep, AKilledRunIsUndoneCompletely) {
     BatchFixture model(counting.Path(), options);
     model.Create();
     const auto counts = CountSystemCalls(runCommand(model), counting.Path("trace.log"));
-    std::vector<std::pair<std::string, int>> cases;
-    for (const auto& [call, count] : counts)
-        for (int occurrence = 1; occurrence <= count; ++occurrence)
-            cases.emplace_back(call, occurrence);
+    const auto cases = EveryCallOccurrence(counts);
 
     std::mutex mutex;
     std::vector<std::string> problems;
