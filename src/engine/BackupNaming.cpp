@@ -4,7 +4,8 @@
 #include "common/PathProcedures.h"
 #include "common/TextProcedures.h"
 #include "common/TrimBlanks.h"
-#include "platform/FileSystem.h"
+#include "platform/BackupFolder.h"
+#include "platform/NativePath.h"
 
 namespace {
 
@@ -14,27 +15,24 @@ bool HoldsSeparator(const std::string& text) {
 
 } // namespace
 
-std::string ChooseBackupFolder(const std::string& folder, const std::string& folderOption,
-                               const std::set<std::string>& madeThisRun) {
+std::string ChooseBackupFolderName(int folderFd, const std::string& folderOption) {
     std::string folderName = TrimBlanks(folderOption);
     if (!IsValidFileName(folderName))
         folderName = "BACKUP";
-    const std::string base = WithoutTrailingSeparator(folder + folderName);
-    std::string chosen = base;
-    for (int number = 1; FolderExists(chosen) && !madeThisRun.count(chosen); ++number)
-        chosen = base + ZeroPad(number, 3);
+    std::string chosen = folderName;
+    for (int number = 1; FolderEntryExists(folderFd, NativePath(chosen)); ++number)
+        chosen = folderName + ZeroPad(number, 3);
     return chosen;
 }
 
-std::string ChooseBackupBeside(const std::string& folder, const std::string& name,
-                               const std::string& prefixOption, const std::string& suffixOption,
-                               bool& buildable) {
+std::string ChooseBackupBeside(int folderFd, const std::string& name, const std::string& prefixOption,
+                               const std::string& suffixOption, bool& buildable) {
     const std::string prefix = TrimBlanks(prefixOption);
     const std::string suffix = TrimBlanks(suffixOption);
-    const std::string base = folder + prefix + name + suffix;
-    std::string chosen = base;
-    for (int number = 1; FileExists(chosen); ++number)
-        chosen = base + ZeroPad(number, 3);
     buildable = !HoldsSeparator(prefix) && !HoldsSeparator(suffix);
+    const std::string base = prefix + name + suffix;
+    std::string chosen = base;
+    for (int number = 1; buildable && FileEntryExists(folderFd, NativePath(chosen)); ++number)
+        chosen = base + ZeroPad(number, 3);
     return chosen;
 }

@@ -2,10 +2,10 @@
 
 #include "CommitQueue.h"
 #include "FileChanges.h"
-#include "RunPreview.h"
 #include "FileText.h"
 #include "PreparedPair.h"
 #include "RegexReplace.h"
+#include "RunPreview.h"
 #include "RunServices.h"
 #include "RunState.h"
 #include "RunTables.h"
@@ -74,8 +74,11 @@ private:
     void ReportUnusablePatterns();
     // The backup copy before a rewrite; false when the file is to be left alone.
     std::optional<bool> MakeBackup(const std::string& path, OpenedFile& file);
-    bool LinkOrCopy(const std::string& path, OpenedFile& file, const std::string& backup);
-    void FlushBackupFolderLater(const std::string& folder);
+    std::optional<BackupLinkTarget> BackupSubfolderFor(const std::string& path, const OpenedFile& file,
+                                                       std::string& shown);
+    UniqueFd FolderOfListedPath(const std::string& path, const OpenedFile& file) const;
+    bool LinkOrCopy(OpenedFile& file, BackupLinkTarget& to);
+    void FlushBackupFolderLater(UniqueFd folder, dev_t device, ino_t inode, const std::string& nativePath);
     bool FlushOwedBackupFolder();
     // Writes a file's new contents: queued while the run goes on, or at once when that is not possible;
     // adds the file's statistics row, which says so when the file was left as it is (an earlier file's
@@ -133,7 +136,10 @@ private:
     RunJournal* journal_ = nullptr;
     RegexPairs regexPairs_;
     // The backup folder that links were made into since it was last flushed.
-    std::string owedBackupFlush_;
+    UniqueFd owedBackupFlush_;
+    dev_t owedBackupDevice_ = 0;
+    ino_t owedBackupInode_ = 0;
+    std::string owedBackupPath_;
     bool runInProgress_ = false;
     int exitCode_ = 0;
 };

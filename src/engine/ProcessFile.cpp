@@ -386,7 +386,7 @@ void BatchEngine::WriteNewContents(const std::string& path, OpenedFile file, std
 
 bool BatchEngine::SettleWrites() {
     // Backups made as links are flushed with their folder before anything after them goes on.
-    if (const std::string folder = owedBackupFlush_; !FlushOwedBackupFolder()) {
+    if (const std::string folder = owedBackupPath_; !FlushOwedBackupFolder()) {
         if (commits_)
             commits_->Drain();
         services_.ShowInfoAbout(folder, SaveFailureMessage(folder));

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <set>
+#include "platform/BackupFolder.h"
+
+#include <map>
 #include <string>
 
 // The state one run shares between matching and file processing; reset at the start of every run.
@@ -12,9 +14,13 @@ struct RunState {
     bool AskEachReplace = true;
     // A file past the bound of the run's journal for undo is still to be asked about.
     bool AskUndoFull = true;
-    // The exact paths of the backup folders chosen in this run (two folders that differ only in letter
-    // case are two folders).
-    std::set<std::string> BackupFoldersMade;
+    // The backup folder chosen in this run for each folder of files (by its path): its name there and
+    // the folder, held.
+    struct ChosenBackupFolder {
+        std::string Name;
+        BackupFolder Folder;
+    };
+    std::map<std::string, ChosenBackupFolder> BackupFolders;
     // Files that needed a change and were left as they are (a question's answer or rule, a failed backup
     // or save, a file changed by someone else, a stop): each also has a statistics row with a note.
     // A run that leaves any has not done all it was asked to, and says so in its exit code.

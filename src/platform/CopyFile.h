@@ -10,6 +10,8 @@
 // setgid bit or a capability: an old version of a program must not keep privileges. A backup copy is
 // marked as the program's own (see BackupMarks.h), so that no later run collects it.
 bool CopyFileNoOverwrite(const std::string& from, const std::string& to, bool markAsBackup = false);
-// Creates a backup folder (its parents as needed) and marks it as the program's own; true when the folder
-// is there afterwards. A folder that was there before is used but not marked: it is the user's.
-bool CreateBackupFolder(const std::string& path);
+// The same from the open file `sourceFd` (read from its start) to `name` (on disk) in the folder open as
+// `folderFd` (at `folderPath`, on disk): what is copied is the file held, into the folder held, whatever
+// the paths lead to by now.
+bool CopyFileNoOverwriteAt(int sourceFd, int folderFd, const std::string& folderPath, const std::string& name,
+                           bool markAsBackup);

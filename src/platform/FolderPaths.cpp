@@ -1,7 +1,5 @@
 #include "FileSystem.h"
 
-#include "BackupMarks.h"
-#include "FileDescriptor.h"
 #include "NativePath.h"
 
 #include <cerrno>
@@ -45,22 +43,6 @@ bool CreateFolderWithParents(const std::string& path) {
         if (end == std::string::npos)
             return FolderExists(path);
     }
-}
-
-bool CreateBackupFolder(const std::string& path) {
-    std::string native = NativePath(path);
-    while (native.size() > 1 && native.back() == '/')
-        native.pop_back();
-    const std::string parent = FolderOfPath(native);
-    if (native.empty() || (!FolderExists(NameFromDisk(parent)) && !CreateFolderWithParents(NameFromDisk(parent))))
-        return false;
-    if (::mkdir(native.c_str(), 0777) != 0)
-        return errno == EEXIST && FolderExists(path);
-    UniqueFd folder(::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat status {};
-    if (folder.Valid() && !SetBackupMark(folder.Get()) && ::fstat(folder.Get(), &status) == 0)
-        RecordBackup(status, native);
-    return true;
 }
 
 std::string CanonicalFolderPath(const std::string& path) {

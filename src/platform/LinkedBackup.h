@@ -1,7 +1,10 @@
 #pragma once
 
+#include "FileDescriptor.h"
+
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // A backup that costs no copy: a second name for the old file itself, made before its new contents are
@@ -11,7 +14,9 @@
 class LinkedBackup {
 public:
     LinkedBackup() = default;
-    LinkedBackup(std::string nativePath, dev_t device, ino_t inode, std::uint64_t recordEntry);
+    // The name `name` in the backup folder held as `folder` (at `folderPath`), on disk.
+    LinkedBackup(UniqueFd folder, std::string folderPath, std::string name, dev_t device, ino_t inode,
+                 std::uint64_t recordEntry);
     LinkedBackup(LinkedBackup&& other) noexcept;
     LinkedBackup& operator=(LinkedBackup&& other) noexcept;
     LinkedBackup(const LinkedBackup&) = delete;
@@ -19,7 +24,7 @@ public:
     // Removes the name unless Keep was called (the file it leads to was never replaced).
     ~LinkedBackup();
 
-    bool Made() const { return !path_.empty(); }
+    bool Made() const { return folder_.Valid(); }
     // The old file, open as `oldFileFd`, has been replaced under its own name: the backup is kept and
     // marked as the program's own.
     void Keep(int oldFileFd);
@@ -27,7 +32,9 @@ public:
 private:
     void Remove();
 
-    std::string path_;
+    UniqueFd folder_;
+    std::string folderPath_;
+    std::string name_;
     dev_t device_ = 0;
     ino_t inode_ = 0;
     std::uint64_t entry_ = 0; // in the record of rewrites, which settles the name after an interruption
@@ -41,8 +48,18 @@ enum class LinkOutcome {
     Failed,
 };
 
+// Where a backup by link goes: the backup folder, held, and the backup's name in it (on disk).
+struct BackupLinkTarget {
+    UniqueFd Folder;
+    std::string FolderPath;
+    struct stat FolderStatus {};
+    std::string Name;
+};
+
 // Gives the open file `fd`, named `name` in the folder open as `folderFd` (at `folderPath`, on disk), the
-// new name `to` (code page) without replacing anything there; the file linked is the one held open,
-// never whatever a path leads to now. The link is recorded before it is made.
+// name `to.Name` in the backup folder held by `to`, without replacing anything there; the file linked is
+// the one held open, into the folder held open, never whatever a path leads to now. The link is recorded
+// before it is made. When linked, `made` holds the backup folder; otherwise `to` is left as it was, for a
+// copy to try.
 LinkOutcome LinkFileNoOverwrite(int fd, int folderFd, const std::string& folderPath, const std::string& name,
-                                const std::string& to, LinkedBackup& made);
+                                BackupLinkTarget& to, LinkedBackup& made);

@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 
+#include "engine/ModalAnswer.h"
 #include "platform/BackupMarks.h"
 #include "platform/CodePage.h"
 
@@ -138,6 +139,47 @@ TEST_P(BackupCopyFallback, TheBackupIsACopyWhereTheOldFileDoesNotStayOld) {
 INSTANTIATE_TEST_SUITE_P(Files, BackupCopyFallback,
                          ::testing::Values(CopyCase{"WithASecondName", true, false},
                                            CopyCase{"ReadOnlyAndPassedOver", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Whoever may write the files' folder may swap the run's backup folder between two files: for a link to
+// a folder elsewhere, or for a folder of their own. The next file's backup then fails as any failed
+// backup does (asked about, and left when the answer says so), and nothing reaches the other folder.
+struct SwapCase {
+    const char* name;
+    bool link;
+};
+
+class SwappedBackupFolder : public BackupByLinkTest, public ::testing::WithParamInterface<SwapCase> {};
+
+TEST_P(SwappedBackupFolder, ReceivesNoBackupAndTheFileIsLeft) {
+    batch.Options.Backup = BackupMode::CopyToSubfolder;
+    const std::string second = root + "/c.txt";
+    WriteFile(second, "cat\n");
+    engine.State().Reset(false);
+    engine.ProcessFile(file);
+    ASSERT_EQ(ReadFile(root + "/BACKUP/b.txt"), "one cat, two cats\n");
+
+    TemporaryFolder elsewhere;
+    fs::rename(root + "/BACKUP", root + "/moved");
+    if (GetParam().link)
+        fs::create_directory_symlink(elsewhere.Path(), root + "/BACKUP");
+    else
+        fs::create_directory(root + "/BACKUP");
+    const fs::path other = GetParam().link ? elsewhere.Path() : fs::path(root + "/BACKUP");
+    services.ContinueAnswers = {AnswerNo};
+    engine.ProcessFile(second);
+
+    EXPECT_EQ(services.CallCount("AskContinue"), 1u);
+    EXPECT_TRUE(fs::is_empty(other));
+    EXPECT_EQ(ReadFile(second), "cat\n");
+    EXPECT_EQ(StatusOf(second).st_nlink, 1u);
+    EXPECT_EQ(engine.Statistics().Cell(GridEntryCount(engine.Statistics()), StatisticsColumn::Note),
+              ToCodePage("备份失败, 未修改"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Swaps, SwappedBackupFolder,
+                         ::testing::Values(SwapCase{"ForALinkToAFolderElsewhere", true},
+                                           SwapCase{"ForAFolderOfSomeoneElse", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
