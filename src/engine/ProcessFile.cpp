@@ -15,6 +15,7 @@
 #include "common/TextProcedures.h"
 #include "common/TrimBlanks.h"
 #include "platform/CodePage.h"
+#include "platform/DosDateTime.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileSystem.h"
 #include "platform/OpenedFile.h"
@@ -241,7 +242,7 @@ void BatchEngine::ProcessFile(const std::string& path) {
         if (options.SetArchiveAttribute)
             rewrite.Attributes->Archive = true;
         if (options.PreserveDateTime)
-            rewrite.ModificationTime = KeptModificationTime(path);
+            rewrite.ModificationTime = KeptModificationTimeOf(file.AtRead.st_mtim.tv_sec);
         // The journal keeps the old contents at the moments the rewrite tells it of.
         rewrite.Watcher = journal;
         WriteNewContents(path, std::move(file), WriteFileText(std::move(text)), rewrite,

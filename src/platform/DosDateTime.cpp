@@ -9,21 +9,25 @@ namespace {
 
 constexpr int kFirstYear = 1980;
 constexpr int kLastYear = 2107;
-constexpr std::uint32_t kFirstDosDateTime = (1u << 5 | 1u) << 16;                                  // 1980-01-01 00:00:00
-constexpr std::uint32_t kLastDosDateTime = ((127u << 9 | 12u << 5 | 31u) << 16) | (23u << 11 | 59u << 5 | 29u);
+constexpr std::uint32_t kFirstDosDateTime = (1u << 5 | 1u) << 16; // 1980-01-01 00:00:00
+constexpr std::uint32_t kLastDosDateTime =
+    ((127u << 9 | 12u << 5 | 31u) << 16) | (23u << 11 | 59u << 5 | 29u);
 
 std::optional<std::uint32_t> Pack(std::time_t time, bool clamp) {
     struct tm local {};
     if (!::localtime_r(&time, &local))
-        return clamp ? std::optional<std::uint32_t>(time < 0 ? kFirstDosDateTime : kLastDosDateTime) : std::nullopt;
+        return clamp ? std::optional<std::uint32_t>(time < 0 ? kFirstDosDateTime : kLastDosDateTime)
+                     : std::nullopt;
     const int year = local.tm_year + 1900;
     if (year < kFirstYear)
         return clamp ? std::optional<std::uint32_t>(kFirstDosDateTime) : std::nullopt;
     if (year > kLastYear)
         return clamp ? std::optional<std::uint32_t>(kLastDosDateTime) : std::nullopt;
     const int second = local.tm_sec > 59 ? 59 : local.tm_sec; // a leap second
-    const std::uint32_t date = static_cast<std::uint32_t>((year - kFirstYear) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
-    const std::uint32_t timeOfDay = static_cast<std::uint32_t>(local.tm_hour << 11 | local.tm_min << 5 | second / 2);
+    const std::uint32_t date =
+        static_cast<std::uint32_t>((year - kFirstYear) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+    const std::uint32_t timeOfDay =
+        static_cast<std::uint32_t>(local.tm_hour << 11 | local.tm_min << 5 | second / 2);
     return date << 16 | timeOfDay;
 }
 
@@ -72,9 +76,20 @@ std::optional<std::time_t> KeptModificationTime(const std::string& path) {
     struct stat status {};
     if (::stat(NativePath(path).c_str(), &status) != 0)
         return std::nullopt;
-    const std::time_t time = status.st_mtim.tv_sec;
-    const auto dos = DosDateTimeFromTime(time);
-    if (!dos)
+    return KeptModificationTimeOf(status.st_mtim.tv_sec);
+}
+
+std::time_t KeptModificationTimeOf(std::time_t time) {
+    struct tm local {};
+    if (!::localtime_r(&time, &local))
         return time;
-    return DosDateTimeToTime(*dos, IsDaylightSavingTime(time));
+    const int year = local.tm_year + 1900;
+    if (year < kFirstYear || year > kLastYear)
+        return time;
+    // Clocks change on whole minutes, so the DOS date-time with its daylight-saving flag leads back to
+    // the same second rounded down to an even one; worked out here without mktime, which reads the
+    // zone's rules again on every call. A leap second takes the long way.
+    if (local.tm_sec < 60)
+        return time - (local.tm_sec & 1);
+    return DosDateTimeToTime(*DosDateTimeFromTime(time), local.tm_isdst > 0);
 }

@@ -25,3 +25,5 @@ std::time_t DosDateTimeToTime(std::uint32_t dosDateTime, std::optional<bool> day
 // resolution, local time) with its daylight-saving flag kept through the round trip; a time that a DOS
 // date cannot hold (before 1980, after 2107) is kept as it is, to the second. Nothing when missing.
 std::optional<std::time_t> KeptModificationTime(const std::string& path);
+// The same for a last-write time already known (from the open file).
+std::time_t KeptModificationTimeOf(std::time_t time);

@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <sys/xattr.h>
 
@@ -136,6 +137,40 @@ TEST(DosDateTime, PacksLocalTimeRoundedDownToEvenSeconds) {
         EXPECT_EQ(*dos, c.dos) << c.behaviour;
         EXPECT_EQ(DosDateTimeToTime(*dos), c.back) << c.behaviour;
     }
+}
+
+// The time a rewrite keeping the date gives back, worked out from the time alone, is the full round trip
+// through the DOS date-time and its daylight-saving flag, in a zone whose clocks change.
+TEST(DosDateTime, AKeptTimeIsTheRoundTripWithItsDaylightSavingFlag) {
+    const char* const saved = std::getenv("TZ");
+    const std::string savedZone = saved ? saved : "";
+    ::setenv("TZ", "Europe/Berlin", 1);
+    ::tzset();
+    const std::time_t repeatedHour = LocalTime(2023, 10, 29, 2, 30, 1); // either reading of 02:30
+    const struct {
+        const char* behaviour;
+        std::time_t time;
+    } cases[] = {
+        {"an odd second in summer", LocalTime(2023, 7, 14, 13, 45, 31)},
+        {"an even second in winter", LocalTime(2023, 1, 14, 13, 45, 30)},
+        {"one reading of the repeated hour", repeatedHour},
+        {"an hour earlier", repeatedHour - 3600},
+        {"an hour later", repeatedHour + 3600},
+        {"the hour the clocks skip ends", LocalTime(2023, 3, 26, 3, 0, 1)},
+        {"before 1980, kept to the second", LocalTime(1975, 5, 5, 5, 5, 5)},
+        {"after 2107, kept to the second", LocalTime(2110, 5, 5, 5, 5, 5)},
+    };
+    for (const auto& c : cases) {
+        const auto dos = DosDateTimeFromTime(c.time);
+        const std::time_t roundTrip = dos ? DosDateTimeToTime(*dos, IsDaylightSavingTime(c.time)) : c.time;
+        EXPECT_EQ(KeptModificationTimeOf(c.time), roundTrip) << c.behaviour;
+        EXPECT_LE(c.time - KeptModificationTimeOf(c.time), 1) << c.behaviour;
+    }
+    if (saved)
+        ::setenv("TZ", savedZone.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
 }
 
 TEST(DosDateTime, GivesNothingOutsideTheYearsItCanHold) {
