@@ -261,7 +261,7 @@ void BatchEngine::RunBatch() {
     for (const StatisticsRow& row : passedOver_)
         AppendStatisticsRow(statistics_, row);
     state_.FilesLeft += static_cast<int>(passedOver_.size());
-    commits_ = std::make_unique<CommitQueue>(kCommitWorkers);
+    commits_ = MakeCommitQueue();
     ProcessFileList(ToCodePage("正在替换..."), nullptr);
 
     services_.GoToStep(10);
@@ -306,7 +306,7 @@ void BatchEngine::ProcessFileList(const std::string& caption, const std::vector<
             auto failure = commits_->FinishReady();
             ReportChangedFiles();
             if (failure)
-                ReportFailedWrite(failure->Path, failure->StatisticsRows);
+                ReportFailedWrite(*failure);
         }
         if (state_.StopRequested)
             break;

@@ -73,18 +73,25 @@ private:
     // Before the first file: says of each pair whose regular expression cannot be used that it finds nothing.
     void ReportUnusablePatterns();
     // The backup copy before a rewrite; false when the file is to be left alone.
-    std::optional<bool> MakeBackup(const std::string& path, OpenedFile& file);
+    std::optional<bool> MakeBackup(const std::string& path, OpenedFile& file, bool mayDefer,
+                                   std::optional<BackupLinkTarget>& deferred);
     std::optional<BackupLinkTarget> BackupSubfolderFor(const std::string& path, const OpenedFile& file,
                                                        std::string& shown);
     UniqueFd FolderOfListedPath(const std::string& path, const OpenedFile& file) const;
-    bool LinkOrCopy(OpenedFile& file, BackupLinkTarget& to);
+    bool LinkOrCopy(OpenedFile& file, BackupLinkTarget& to, bool mayDefer,
+                    std::optional<BackupLinkTarget>& deferred);
+    CommitQueue::BackupVerdict BackupWithoutLink(const std::string& path, OpenedFile& file,
+                                                 BackupLinkTarget& to, LinkOutcome outcome);
+    // The commit queue of a run, which hands the files whose backup link failed back to BackupWithoutLink.
+    std::unique_ptr<CommitQueue> MakeCommitQueue();
     void FlushBackupFolderLater(UniqueFd folder, dev_t device, ino_t inode, const std::string& nativePath);
     bool FlushOwedBackupFolder();
     // Writes a file's new contents: queued while the run goes on, or at once when that is not possible;
     // adds the file's statistics row, which says so when the file was left as it is (an earlier file's
     // write failed meanwhile, or someone else changed this one since it was read).
     void WriteNewContents(const std::string& path, OpenedFile file, std::string contents,
-                          const RewriteOptions& options, const StatisticsRow& row);
+                          const RewriteOptions& options, const StatisticsRow& row,
+                          std::optional<BackupLinkTarget> deferredBackup);
     // Records a file that is left as it is: its row with no replacement and the note, counted, and told
     // when unattended.
     void LeaveFile(const std::string& path, long long occurrences, const char* because);
@@ -99,7 +106,7 @@ private:
     bool SettleWrites();
     // Reports a failed rewrite as the single-threaded run would have: its message, the stop, and no
     // statistics of files after it.
-    void ReportFailedWrite(const std::string& path, int statisticsRows);
+    void ReportFailedWrite(const CommitQueue::Failure& failure);
     // The string-pair check of a run; shows why not when there is none.
     bool HasStringPairs();
     // The loop over the file list (or the files of a preview being applied) shared by a run, a preview

@@ -1,6 +1,7 @@
 #include "CommitQueue.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <utility>
 
 struct CommitQueue::Job {
@@ -9,6 +10,8 @@ struct CommitQueue::Job {
     std::string Contents;
     RewriteOptions Options;
     int StatisticsRows = 0;
+    std::optional<BackupLinkTarget> Backup; // to be linked by the worker
+    LinkOutcome Linked = LinkOutcome::Linked;
     std::size_t Bytes = 0;
     bool Started = false;
     bool Done = false;
@@ -16,7 +19,7 @@ struct CommitQueue::Job {
     PreparedRewrite Prepared;
 };
 
-CommitQueue::CommitQueue(unsigned workers) {
+CommitQueue::CommitQueue(unsigned workers, BackupFallback fallback) : fallback_(std::move(fallback)) {
     for (unsigned k = 0; k < std::max(workers, 1u); ++k)
         workers_.emplace_back([this] { Work(); });
 }
@@ -31,9 +34,13 @@ CommitQueue::~CommitQueue() {
         worker.join();
     // Whatever was not finished is removed with its job: those files stay as they were.
     jobs_.clear();
+    for (OpenedFile& old : toClose_)
+        old.Backup.Keep(old.File.Get());
     toClose_.clear();
     if (owedFlush_)
         owedFlush_->Flush();
+    if (owedBackupFlush_.Folder.Valid())
+        FlushToDisk(owedBackupFlush_.Folder.Get());
 }
 
 void CommitQueue::Work() {
@@ -53,6 +60,8 @@ void CommitQueue::Work() {
             OpenedFile old = std::move(toClose_.back());
             toClose_.pop_back();
             lock.unlock();
+            // Its backup link is the old file alone now: marked as ours.
+            old.Backup.Keep(old.File.Get());
             old = OpenedFile();
             lock.lock();
             continue;
@@ -65,6 +74,16 @@ void CommitQueue::Work() {
             }
         job->Started = true;
         lock.unlock();
+        if (job->Backup) {
+            OpenedFile& file = job->File;
+            job->Linked = LinkFileNoOverwrite(file.File.Get(), file.Folder.Get(), file.FolderPath, file.Name,
+                                              *job->Backup, file.Backup);
+            // The link changed the file's change time and nothing else; anything more is someone else's.
+            if (job->Linked == LinkOutcome::Linked && !AcceptOwnMetadataChange(file)) {
+                file.Backup = LinkedBackup();
+                job->Linked = LinkOutcome::Failed;
+            }
+        }
         job->Outcome = PrepareRewrite(job->File, job->Contents, job->Options, job->Prepared);
         // Only a file written in place still needs its contents.
         if (job->Outcome == PrepareOutcome::Ready)
@@ -75,12 +94,15 @@ void CommitQueue::Work() {
     }
 }
 
-std::optional<CommitQueue::Failure> CommitQueue::Submit(std::string path, OpenedFile file, std::string contents,
-                                                        const RewriteOptions& options, int statisticsRows) {
+std::optional<CommitQueue::Failure> CommitQueue::Submit(std::string path, OpenedFile file,
+                                                        std::string contents, const RewriteOptions& options,
+                                                        int statisticsRows,
+                                                        std::optional<BackupLinkTarget> backup) {
     for (;;) {
         {
             std::lock_guard lock(mutex_);
-            if (jobs_.empty() || (jobs_.size() < kMaxQueuedJobs && queuedBytes_ + contents.size() <= kMaxQueuedBytes))
+            if (jobs_.empty() ||
+                (jobs_.size() < kMaxQueuedJobs && queuedBytes_ + contents.size() <= kMaxQueuedBytes))
                 break;
         }
         bool finished = false;
@@ -94,6 +116,7 @@ std::optional<CommitQueue::Failure> CommitQueue::Submit(std::string path, Opened
     job->Bytes = job->Contents.size();
     job->Options = options;
     job->StatisticsRows = statisticsRows;
+    job->Backup = std::move(backup);
     {
         std::lock_guard lock(mutex_);
         queuedBytes_ += job->Bytes;
@@ -118,6 +141,22 @@ std::optional<CommitQueue::Failure> CommitQueue::FinishHead(bool wait, bool& fin
         queuedBytes_ -= job->Bytes;
     }
     finished = true;
+    if (job->Backup && job->Linked != LinkOutcome::Linked && job->Outcome != PrepareOutcome::Failed) {
+        // Decided on this thread, with every earlier file in place, before this one changes.
+        if (auto failure = FlushOwedFolder()) {
+            AbandonAll();
+            return failure;
+        }
+        const BackupVerdict verdict =
+            fallback_ ? fallback_(job->Path, job->File, *job->Backup, job->Linked, job->StatisticsRows)
+                      : BackupVerdict::Leave;
+        if (verdict == BackupVerdict::Leave)
+            return std::nullopt;
+        if (verdict == BackupVerdict::Stop) {
+            AbandonAll();
+            return Failure{job->Path, job->StatisticsRows, true};
+        }
+    }
     RewriteOutcome outcome = RewriteOutcome::Failed;
     switch (job->Outcome) {
     case PrepareOutcome::Ready:
@@ -140,8 +179,19 @@ std::optional<CommitQueue::Failure> CommitQueue::FinishHead(bool wait, bool& fin
         break;
     }
     if (outcome == RewriteOutcome::Done) {
-        job->File.Backup.Keep(job->File.File.Get());
         lastRenamed_ = Failure{job->Path, job->StatisticsRows};
+        if (job->Backup && job->Linked == LinkOutcome::Linked) {
+            const struct stat& folder = job->Backup->FolderStatus;
+            if (owedBackupFlush_.Folder.Valid() &&
+                (owedBackupFlush_.Device != folder.st_dev || owedBackupFlush_.Inode != folder.st_ino))
+                if (auto failure = FlushOwedBackupFolder()) {
+                    AbandonAll();
+                    return failure;
+                }
+            if (!owedBackupFlush_.Folder.Valid())
+                owedBackupFlush_ = {UniqueFd(::fcntl(job->File.Backup.FolderFd(), F_DUPFD_CLOEXEC, 0)),
+                                    folder.st_dev, folder.st_ino};
+        }
         {
             std::lock_guard lock(mutex_);
             toClose_.push_back(std::move(job->File));
@@ -155,6 +205,15 @@ std::optional<CommitQueue::Failure> CommitQueue::FinishHead(bool wait, bool& fin
     }
     AbandonAll();
     return Failure{job->Path, job->StatisticsRows};
+}
+
+std::optional<CommitQueue::Failure> CommitQueue::FlushOwedBackupFolder() {
+    if (!owedBackupFlush_.Folder.Valid())
+        return std::nullopt;
+    UniqueFd folder = std::move(owedBackupFlush_.Folder);
+    if (FlushToDisk(folder.Get()))
+        return std::nullopt;
+    return lastRenamed_;
 }
 
 std::optional<CommitQueue::Failure> CommitQueue::FlushOwedFolder() {
@@ -199,6 +258,10 @@ std::optional<CommitQueue::Failure> CommitQueue::Drain() {
             break;
     }
     if (auto failure = FlushOwedFolder()) {
+        AbandonAll();
+        return failure;
+    }
+    if (auto failure = FlushOwedBackupFolder()) {
         AbandonAll();
         return failure;
     }

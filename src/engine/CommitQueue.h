@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,16 +19,26 @@
 // with the next files. Each is renamed into place on the caller's thread, in the order submitted, and only
 // once every earlier one succeeded; after a failure the later ones are removed and their files stay as
 // they were. So what a run leaves on disk is what one thread would have left, only sooner.
-// Files renamed one after another into the same folder share one flush of it.
+// Files renamed one after another into the same folder share one flush of it. A backup by link is made
+// by the worker that prepares the file, before its rename; where it cannot be made, the caller decides
+// on its own thread, before that file is rewritten (a copy, or the question).
 class CommitQueue {
 public:
     struct Failure {
         std::string Path;
         // The statistics rows that the run had when the failed file's row was added.
         int StatisticsRows = 0;
+        // No write failed: an answer stopped the run at this file, which is left as it is.
+        bool Stopped = false;
     };
 
-    explicit CommitQueue(unsigned workers);
+    // What becomes of a file whose backup link could not be made.
+    enum class BackupVerdict { GoOn, Leave, Stop };
+    using BackupFallback =
+        std::function<BackupVerdict(const std::string& path, OpenedFile& file, BackupLinkTarget& target,
+                                    LinkOutcome outcome, int statisticsRows)>;
+
+    explicit CommitQueue(unsigned workers, BackupFallback fallback = {});
     ~CommitQueue();
     CommitQueue(const CommitQueue&) = delete;
     CommitQueue& operator=(const CommitQueue&) = delete;
@@ -38,8 +49,10 @@ public:
     // Queues the new contents of an opened file (held, with its lock, until its rewrite is done). When
     // the queue is full it first finishes its oldest rewrites, which may report a failure (then nothing is
     // queued).
+    // `backup`, when given, is linked to the file before it is replaced.
     std::optional<Failure> Submit(std::string path, OpenedFile file, std::string contents,
-                                  const RewriteOptions& options, int statisticsRows);
+                                  const RewriteOptions& options, int statisticsRows,
+                                  std::optional<BackupLinkTarget> backup = std::nullopt);
 
     // The files found changed by someone else just before their rewrite since the last call: each was
     // left as it is, and the run goes on.
@@ -72,10 +85,20 @@ private:
     bool stopping_ = false;
     // Renames into one folder share its flush, done before the first rename elsewhere and at Drain.
     std::optional<FolderFlush> owedFlush_;
+    // Backup links made into one backup folder share its flush, done before the first file whose link
+    // went elsewhere is finished, and at Drain.
+    struct OwedBackupFlush {
+        UniqueFd Folder;
+        dev_t Device = 0;
+        ino_t Inode = 0;
+    };
+    OwedBackupFlush owedBackupFlush_;
+    std::optional<Failure> FlushOwedBackupFolder();
     Failure lastRenamed_;
     std::vector<Failure> changed_;
     // Old files replaced by a rename, closed by the workers: the last close of a replaced file frees it,
     // which the file system does inline (truncation, freeing its blocks).
     std::vector<OpenedFile> toClose_;
+    BackupFallback fallback_;
     std::vector<std::thread> workers_;
 };

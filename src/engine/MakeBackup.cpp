@@ -12,6 +12,7 @@
 #include "platform/OpenBeneath.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -32,8 +33,11 @@ std::string WithoutSeparator(const std::string& folder) {
 // them; a link is marked once its file is replaced. The backup folder is reached from the file's folder
 // by its name and held open; before each backup the name must still lead to it, so a folder swapped for
 // a link meanwhile never receives a backup.
-// Nothing (the file left without a row) when an earlier file's write failed before the question.
-std::optional<bool> BatchEngine::MakeBackup(const std::string& path, OpenedFile& file) {
+// Where the file goes to the commit queue (`mayDefer`), a link is left in `deferred` for the worker that
+// prepares the file to make. Nothing (the file left without a row) when an earlier file's write failed
+// before the question.
+std::optional<bool> BatchEngine::MakeBackup(const std::string& path, OpenedFile& file, bool mayDefer,
+                                            std::optional<BackupLinkTarget>& deferred) {
     const BatchOptions& options = batch_.Options;
     const std::string folder = FolderPart(path);
     const std::string name = FileNamePart(path);
@@ -49,7 +53,7 @@ std::optional<bool> BatchEngine::MakeBackup(const std::string& path, OpenedFile&
         std::optional<BackupLinkTarget> to = BackupSubfolderFor(path, file, target);
         if (to) {
             to->Name = NativePath(name);
-            copied = LinkOrCopy(file, *to);
+            copied = LinkOrCopy(file, *to, mayDefer, deferred);
         }
         break;
     }
@@ -65,7 +69,7 @@ std::optional<bool> BatchEngine::MakeBackup(const std::string& path, OpenedFile&
             std::optional<BackupFolder> held = HoldFolder(own.Get(), NativePath(WithoutSeparator(folder)));
             if (buildable && held) {
                 BackupLinkTarget to{std::move(held->Fd), held->Path, held->Status, NativePath(backupName)};
-                copied = LinkOrCopy(file, to);
+                copied = LinkOrCopy(file, to, mayDefer, deferred);
             }
         }
         break;
@@ -128,9 +132,15 @@ std::optional<BackupLinkTarget> BatchEngine::BackupSubfolderFor(const std::strin
     return BackupLinkTarget{std::move(fd), backup.Folder.Path, backup.Folder.Status, {}};
 }
 
-bool BatchEngine::LinkOrCopy(OpenedFile& file, BackupLinkTarget& to) {
-    const bool mayBeLeft = AttributesOf(file).ReadOnly &&
-                           batch_.Options.ReadOnlyFiles != static_cast<int>(ReadOnlyFilesMode::AlwaysModify);
+bool BatchEngine::LinkOrCopy(OpenedFile& file, BackupLinkTarget& to, bool mayDefer,
+                             std::optional<BackupLinkTarget>& deferred) {
+    const bool readOnly = (file.AtRead.st_mode & S_IWUSR) == 0;
+    const bool mayBeLeft =
+        readOnly && batch_.Options.ReadOnlyFiles != static_cast<int>(ReadOnlyFilesMode::AlwaysModify);
+    if (file.AtRead.st_nlink == 1 && !mayBeLeft && mayDefer && to.FolderStatus.st_dev == file.AtRead.st_dev) {
+        deferred = std::move(to);
+        return true;
+    }
     if (file.AtRead.st_nlink == 1 && !mayBeLeft) {
         const dev_t device = to.FolderStatus.st_dev;
         const ino_t inode = to.FolderStatus.st_ino;
@@ -177,4 +187,23 @@ bool BatchEngine::FlushOwedBackupFolder() {
         return true;
     UniqueFd folder = std::move(owedBackupFlush_);
     return FlushToDisk(folder.Get());
+}
+
+// A backup link the worker could not make, decided as MakeBackup would have: a copy where a link cannot
+// be made here, and otherwise (or when the copy fails) the question.
+CommitQueue::BackupVerdict BatchEngine::BackupWithoutLink(const std::string& path, OpenedFile& file,
+                                                          BackupLinkTarget& to, LinkOutcome outcome) {
+    if (outcome == LinkOutcome::CannotLink &&
+        CopyFileNoOverwriteAt(file.File.Get(), to.Folder.Get(), to.FolderPath, to.Name, true))
+        return CommitQueue::BackupVerdict::GoOn;
+    if (!state_.AskBackupFailure)
+        return CommitQueue::BackupVerdict::GoOn;
+    const bool intoSubfolder = batch_.Options.Backup == BackupMode::CopyToSubfolder;
+    const std::string shown = NameFromDisk(intoSubfolder ? to.FolderPath : to.FolderPath + "/" + to.Name);
+    if (AskToGoOn(
+            services_, state_, state_.AskBackupFailure,
+            BackupFailedQuestion(path, intoSubfolder ? " 不能被复制到文件夹 " : " 不能被复制到 ", shown),
+            "在所有文件进行替换", true))
+        return CommitQueue::BackupVerdict::GoOn;
+    return state_.StopRequested ? CommitQueue::BackupVerdict::Stop : CommitQueue::BackupVerdict::Leave;
 }

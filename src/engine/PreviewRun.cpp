@@ -84,7 +84,7 @@ void BatchEngine::ApplyPreview(const std::vector<PreviewFile>& files) {
     for (const PreviewFile& file : files)
         if (file.Writable)
             writable.push_back(file);
-    commits_ = std::make_unique<CommitQueue>(kCommitWorkers);
+    commits_ = MakeCommitQueue();
     ProcessFileList(ToCodePage("正在替换..."), &writable);
     services_.GoToStep(10);
     if (!services_.IsUnattended() && batch_.Options.ShowFinalStats)

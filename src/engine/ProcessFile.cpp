@@ -2,11 +2,11 @@
 
 #include "FileQuestions.h"
 #include "FileText.h"
-#include "UndoReport.h"
 #include "LooksLikeText.h"
 #include "ModalAnswer.h"
 #include "RegexReplace.h"
 #include "ReplaceInBuffer.h"
+#include "UndoReport.h"
 #include "batch/CellText.h"
 #include "batch/OptionLetters.h"
 #include "common/AsciiCase.h"
@@ -20,6 +20,7 @@
 #include "platform/FileSystem.h"
 #include "platform/OpenedFile.h"
 
+#include <fcntl.h>
 #include <new>
 #include <unistd.h>
 
@@ -180,13 +181,18 @@ void BatchEngine::ProcessFile(const std::string& path) {
 
     if (preview_) {
         if (occurrences > 0)
-            NotePreviewFile(path, occurrences, replacements, readAs, proceed, binary, AttributesOf(file).ReadOnly);
+            NotePreviewFile(path, occurrences, replacements, readAs, proceed, binary,
+                            AttributesOf(file).ReadOnly);
         return;
     }
 
     // The backup is made while earlier files are still being written; only its question waits for them.
+    // A link goes with the file to the worker that prepares it (the new contents, UTF-16 at most twice
+    // the text, decide whether it is queued).
+    std::optional<BackupLinkTarget> deferredBackup;
     if (proceed) {
-        const std::optional<bool> backedUp = MakeBackup(path, file);
+        const bool mayDefer = commits_ && commits_->Accepts(2 * buffer.size() + 16);
+        const std::optional<bool> backedUp = MakeBackup(path, file, mayDefer, deferredBackup);
         if (!backedUp)
             return;
         proceed = *backedUp;
@@ -228,7 +234,8 @@ void BatchEngine::ProcessFile(const std::string& path) {
         if (state_.AskUndoFull && !services_.IsUnattended()) {
             if (!SettleWrites())
                 return;
-            proceed = AskToGoOn(services_, state_, state_.AskUndoFull, UndoFullQuestion(path), "在所有文件进行替换", true);
+            proceed = AskToGoOn(services_, state_, state_.AskUndoFull, UndoFullQuestion(path),
+                                "在所有文件进行替换", true);
             if (!proceed)
                 leftBecause = LeftBecause::UndoFull;
         }
@@ -246,15 +253,16 @@ void BatchEngine::ProcessFile(const std::string& path) {
         // The journal keeps the old contents at the moments the rewrite tells it of.
         rewrite.Watcher = journal;
         WriteNewContents(path, std::move(file), WriteFileText(std::move(text)), rewrite,
-                         {path, occurrences, replacements, writtenNote ? Text(writtenNote) : std::string()});
+                         {path, occurrences, replacements, writtenNote ? Text(writtenNote) : std::string()},
+                         std::move(deferredBackup));
         return;
     }
 
     if (leftBecause)
         LeaveFile(path, occurrences, leftBecause);
     else if (occurrences > 0)
-        AppendStatisticsRow(statistics_,
-                            {path, occurrences, replacements, writtenNote ? Text(writtenNote) : std::string()});
+        AppendStatisticsRow(
+            statistics_, {path, occurrences, replacements, writtenNote ? Text(writtenNote) : std::string()});
 }
 
 BatchEngine::PairsOutcome BatchEngine::ApplyPairs(std::string& buffer, FileEncodingKind encoding,
@@ -272,9 +280,9 @@ BatchEngine::PairsOutcome BatchEngine::ApplyPairs(std::string& buffer, FileEncod
         const std::string letters = strings.Cell(row, StringsColumn::Options).substr(0, kOptionLettersLength);
         if (ReadOptionLetters(letters).RegularExpression) {
             // The file's encoding decides how a pattern reads its bytes.
-            RegexPairs::Entry& entry =
-                regexPairs_.Get(find, replace, letters,
-                                textEncoding == TextEncoding::Utf8 ? RegexEncoding::Utf8 : RegexEncoding::CodePage);
+            RegexPairs::Entry& entry = regexPairs_.Get(
+                find, replace, letters,
+                textEncoding == TextEncoding::Utf8 ? RegexEncoding::Utf8 : RegexEncoding::CodePage);
             if (!entry.Pair) {
                 // A pattern that cannot be used is said once, whatever encodings it meets: the entry for
                 // the code page (the one checked before the run) keeps that it was said.
@@ -335,7 +343,8 @@ void BatchEngine::MarkLeft(int statisticsRow, const char* because) {
 std::string BatchEngine::ListedFolderOf(const std::string& path) const {
     std::string best;
     for (const std::string& folder : listedFolders_)
-        if (folder.size() > best.size() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0)
+        if (folder.size() > best.size() && path.size() > folder.size() &&
+            path.compare(0, folder.size(), folder) == 0)
             best = folder;
     return best.empty() ? FolderPart(path) : best;
 }
@@ -350,20 +359,57 @@ void BatchEngine::ReportChangedFiles() {
     }
 }
 
+std::unique_ptr<CommitQueue> BatchEngine::MakeCommitQueue() {
+    return std::make_unique<CommitQueue>(kCommitWorkers, [this](const std::string& path, OpenedFile& file,
+                                                                BackupLinkTarget& to, LinkOutcome outcome,
+                                                                int statisticsRows) {
+        const CommitQueue::BackupVerdict verdict = BackupWithoutLink(path, file, to, outcome);
+        if (verdict != CommitQueue::BackupVerdict::GoOn) {
+            MarkLeft(statisticsRows, LeftBecause::BackupFailed);
+            services_.Report(path, Text(LeftBecause::BackupFailed));
+        }
+        return verdict;
+    });
+}
+
 void BatchEngine::WriteNewContents(const std::string& path, OpenedFile file, std::string contents,
-                                   const RewriteOptions& options, const StatisticsRow& row) {
+                                   const RewriteOptions& options, const StatisticsRow& row,
+                                   std::optional<BackupLinkTarget> deferredBackup) {
     if (commits_ && commits_->Accepts(contents.size())) {
         // The file's row follows at once; a failure found later keeps it and drops the rows after it.
         const int rowsWithThisFile = GridEntryCount(statistics_) + 1;
-        auto failure = commits_->Submit(path, std::move(file), std::move(contents), options, rowsWithThisFile);
+        auto failure = commits_->Submit(path, std::move(file), std::move(contents), options, rowsWithThisFile,
+                                        std::move(deferredBackup));
         ReportChangedFiles();
         // After a failed earlier write this file counts among those never reached.
         if (failure) {
-            ReportFailedWrite(failure->Path, failure->StatisticsRows);
+            ReportFailedWrite(*failure);
             return;
         }
         AppendStatisticsRow(statistics_, row);
         return;
+    }
+    if (deferredBackup) {
+        const dev_t device = deferredBackup->FolderStatus.st_dev;
+        const ino_t inode = deferredBackup->FolderStatus.st_ino;
+        const std::string folderPath = deferredBackup->FolderPath;
+        UniqueFd folder(::fcntl(deferredBackup->Folder.Get(), F_DUPFD_CLOEXEC, 0));
+        LinkOutcome linked = LinkFileNoOverwrite(file.File.Get(), file.Folder.Get(), file.FolderPath,
+                                                 file.Name, *deferredBackup, file.Backup);
+        if (linked == LinkOutcome::Linked && !AcceptOwnMetadataChange(file)) {
+            file.Backup = LinkedBackup();
+            linked = LinkOutcome::Failed;
+        }
+        if (linked == LinkOutcome::Linked) {
+            FlushBackupFolderLater(std::move(folder), device, inode, folderPath);
+        } else {
+            if (!SettleWrites())
+                return;
+            if (BackupWithoutLink(path, file, *deferredBackup, linked) != CommitQueue::BackupVerdict::GoOn) {
+                LeaveFile(path, row.Events, LeftBecause::BackupFailed);
+                return;
+            }
+        }
     }
     if (!SettleWrites())
         return;
@@ -399,18 +445,23 @@ bool BatchEngine::SettleWrites() {
     auto failure = commits_->Drain();
     ReportChangedFiles();
     if (failure) {
-        ReportFailedWrite(failure->Path, failure->StatisticsRows);
+        ReportFailedWrite(*failure);
         return false;
     }
     return true;
 }
 
-void BatchEngine::ReportFailedWrite(const std::string& path, int statisticsRows) {
+void BatchEngine::ReportFailedWrite(const CommitQueue::Failure& failure) {
+    const std::string& path = failure.Path;
+    const int statisticsRows = failure.StatisticsRows;
     // The files after the failed one were never reached, as far as anyone can see.
     if (statisticsRows == 0)
         GridClear(statistics_);
     else if (statisticsRows < GridEntryCount(statistics_))
         statistics_.SetRowCount(statisticsRows + 1);
+    // An answer stopped the run at that file, whose row says why already.
+    if (failure.Stopped)
+        return;
     // The failed file's row is the last one kept; it was counted as written.
     if (statisticsRows > 0 && statistics_.Cell(statisticsRows, StatisticsColumn::FileName) == path)
         MarkLeft(statisticsRows, LeftBecause::SaveFailed);

@@ -25,6 +25,8 @@ public:
     ~LinkedBackup();
 
     bool Made() const { return folder_.Valid(); }
+    // The backup folder, while the backup is made and not yet kept.
+    int FolderFd() const { return folder_.Get(); }
     // The old file, open as `oldFileFd`, has been replaced under its own name: the backup is kept and
     // marked as the program's own.
     void Keep(int oldFileFd);

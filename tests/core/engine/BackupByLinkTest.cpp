@@ -141,6 +141,51 @@ INSTANTIATE_TEST_SUITE_P(Files, BackupCopyFallback,
                                            CopyCase{"ReadOnlyAndPassedOver", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A backup link refused where it is made (its name is taken by a folder since the name was chosen) is
+// decided on the run's thread before the file changes: the question, whose answer writes the file without
+// a backup, leaves it, or stops the run there, so that no later file is written either.
+struct RefusedCase {
+    const char* name;
+    int answer;
+    const char* contents;
+    const char* note;
+    const char* later; // the contents of the next file
+};
+
+class RefusedBackupLink : public BackupByLinkTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedBackupLink, IsAskedAboutBeforeTheFileChanges) {
+    batch.Options.Backup = BackupMode::CopyWithNewName;
+    const std::string later = root + "/c.txt";
+    WriteFile(later, "cat\n");
+    fs::create_directory(root + "/~b.txt");
+    services.ContinueAnswers = {GetParam().answer};
+    Run();
+
+    EXPECT_EQ(services.CallCount("AskContinue"), 1u);
+    EXPECT_EQ(ReadFile(file), GetParam().contents);
+    EXPECT_EQ(StatusOf(file).st_nlink, 1u);
+    EXPECT_TRUE(fs::is_empty(root + "/~b.txt"));
+    EXPECT_EQ(ReadFile(later), GetParam().later);
+    std::string note = "(no row)";
+    bool laterRow = false;
+    for (int row = 1; row <= GridEntryCount(engine.Statistics()); ++row) {
+        if (engine.Statistics().Cell(row, StatisticsColumn::FileName) == file)
+            note = engine.Statistics().Cell(row, StatisticsColumn::Note);
+        laterRow = laterRow || engine.Statistics().Cell(row, StatisticsColumn::FileName) == later;
+    }
+    EXPECT_EQ(note, ToCodePage(GetParam().note));
+    EXPECT_EQ(laterRow, std::string(GetParam().later) == "dog\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RefusedBackupLink,
+    ::testing::Values(RefusedCase{"YesWritesItWithoutABackup", AnswerYes, "one dog, two dogs\n", "", "dog\n"},
+                      RefusedCase{"NoLeavesIt", AnswerNo, "one cat, two cats\n", "备份失败, 未修改", "dog\n"},
+                      RefusedCase{"CancelStopsTheRunThere", AnswerCancel, "one cat, two cats\n",
+                                  "备份失败, 未修改", "cat\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Whoever may write the files' folder may swap the run's backup folder between two files: for a link to
 // a folder elsewhere, or for a folder of their own. The next file's backup then fails as any failed
 // backup does (asked about, and left when the answer says so), and nothing reaches the other folder.
