@@ -133,7 +133,7 @@ void TSorvaneFrm::Report(const std::string& subject, const std::string& text) {
 }
 
 void TSorvaneFrm::PumpMessages() {
-    PumpPendingMessages();
+    PumpPendingMessages(IsUnattended());
     // A run resets its stop flag when it starts; a close asked for before that still stops it.
     if (closeRequestedDuringRun_)
         engine_.State().StopRequested = true;

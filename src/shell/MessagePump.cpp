@@ -6,6 +6,7 @@
 namespace {
 
 constexpr qint64 kPumpIntervalMs = 5;
+constexpr qint64 kUnattendedPumpIntervalMs = 20;
 
 QElapsedTimer& SinceLastPump() {
     static QElapsedTimer timer;
@@ -14,8 +15,9 @@ QElapsedTimer& SinceLastPump() {
 
 } // namespace
 
-void PumpPendingMessages() {
-    if (SinceLastPump().isValid() && SinceLastPump().elapsed() < kPumpIntervalMs)
+void PumpPendingMessages(bool unattended) {
+    const qint64 interval = unattended ? kUnattendedPumpIntervalMs : kPumpIntervalMs;
+    if (SinceLastPump().isValid() && SinceLastPump().elapsed() < interval)
         return;
     PumpPendingMessagesNow();
 }
