@@ -34,6 +34,12 @@ CommitQueue::~CommitQueue() {
         worker.join();
     // Whatever was not finished is removed with its job: those files stay as they were.
     jobs_.clear();
+    for (HandedOverFlush& flush : toFlush_) {
+        if (flush.Files)
+            flush.Files->Flush();
+        if (flush.Backups.Valid())
+            FlushToDisk(flush.Backups.Get());
+    }
     for (OpenedFile& old : toClose_)
         old.Backup.Keep(old.File.Get());
     toClose_.clear();
@@ -47,7 +53,7 @@ void CommitQueue::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         workAvailable_.wait(lock, [this] {
-            if (stopping_ || !toClose_.empty())
+            if (stopping_ || !toClose_.empty() || !toFlush_.empty())
                 return true;
             for (const auto& job : jobs_)
                 if (!job->Started)
@@ -56,6 +62,20 @@ void CommitQueue::Work() {
         });
         if (stopping_)
             return;
+        if (!toFlush_.empty()) {
+            HandedOverFlush flush = std::move(toFlush_.back());
+            toFlush_.pop_back();
+            ++flushesUnderWay_;
+            lock.unlock();
+            bool ok = !flush.Files || flush.Files->Flush();
+            ok = (!flush.Backups.Valid() || FlushToDisk(flush.Backups.Get())) && ok;
+            lock.lock();
+            --flushesUnderWay_;
+            if (!ok && !flushFailure_)
+                flushFailure_ = flush.LastFile;
+            jobDone_.notify_all();
+            continue;
+        }
         if (!toClose_.empty()) {
             OpenedFile old = std::move(toClose_.back());
             toClose_.pop_back();
@@ -141,6 +161,10 @@ std::optional<CommitQueue::Failure> CommitQueue::FinishHead(bool wait, bool& fin
         queuedBytes_ -= job->Bytes;
     }
     finished = true;
+    if (auto failure = HandedOverFailure(false)) {
+        AbandonAll();
+        return failure;
+    }
     if (job->Backup && job->Linked != LinkOutcome::Linked && job->Outcome != PrepareOutcome::Failed) {
         // Decided on this thread, with every earlier file in place, before this one changes.
         if (auto failure = FlushOwedFolder()) {
@@ -161,10 +185,7 @@ std::optional<CommitQueue::Failure> CommitQueue::FinishHead(bool wait, bool& fin
     switch (job->Outcome) {
     case PrepareOutcome::Ready:
         if (owedFlush_ && owedFlush_->Folder() != job->Prepared.Folder())
-            if (auto failure = FlushOwedFolder()) {
-                AbandonAll();
-                return failure;
-            }
+            HandOverOwedFolder();
         outcome = FinishRewriteOwingFlush(job->Prepared, owedFlush_);
         break;
     case PrepareOutcome::WriteInPlace:
@@ -184,10 +205,7 @@ std::optional<CommitQueue::Failure> CommitQueue::FinishHead(bool wait, bool& fin
             const struct stat& folder = job->Backup->FolderStatus;
             if (owedBackupFlush_.Folder.Valid() &&
                 (owedBackupFlush_.Device != folder.st_dev || owedBackupFlush_.Inode != folder.st_ino))
-                if (auto failure = FlushOwedBackupFolder()) {
-                    AbandonAll();
-                    return failure;
-                }
+                HandOverOwedBackupFolder();
             if (!owedBackupFlush_.Folder.Valid())
                 owedBackupFlush_ = {UniqueFd(::fcntl(job->File.Backup.FolderFd(), F_DUPFD_CLOEXEC, 0)),
                                     folder.st_dev, folder.st_ino};
@@ -205,6 +223,39 @@ std::optional<CommitQueue::Failure> CommitQueue::FinishHead(bool wait, bool& fin
     }
     AbandonAll();
     return Failure{job->Path, job->StatisticsRows};
+}
+
+void CommitQueue::HandOverOwedFolder() {
+    if (!owedFlush_)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        toFlush_.push_back({std::move(owedFlush_), UniqueFd(), lastRenamed_});
+    }
+    owedFlush_.reset();
+    workAvailable_.notify_one();
+}
+
+void CommitQueue::HandOverOwedBackupFolder() {
+    if (!owedBackupFlush_.Folder.Valid())
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        toFlush_.push_back({std::nullopt, std::move(owedBackupFlush_.Folder), lastRenamed_});
+    }
+    workAvailable_.notify_one();
+}
+
+std::optional<CommitQueue::Failure> CommitQueue::HandedOverFailure(bool wait) {
+    std::unique_lock lock(mutex_);
+    if (wait)
+        jobDone_.wait(lock, [this] { return toFlush_.empty() && flushesUnderWay_ == 0; });
+    if (!flushFailure_)
+        return std::nullopt;
+    Failure failure = *std::exchange(flushFailure_, std::nullopt);
+    // Files of other folders may have been renamed since: their rows stay.
+    failure.RowsWritten = lastRenamed_.StatisticsRows;
+    return failure;
 }
 
 std::optional<CommitQueue::Failure> CommitQueue::FlushOwedBackupFolder() {
@@ -262,6 +313,10 @@ std::optional<CommitQueue::Failure> CommitQueue::Drain() {
         return failure;
     }
     if (auto failure = FlushOwedBackupFolder()) {
+        AbandonAll();
+        return failure;
+    }
+    if (auto failure = HandedOverFailure(true)) {
         AbandonAll();
         return failure;
     }

@@ -30,6 +30,9 @@ public:
         int StatisticsRows = 0;
         // No write failed: an answer stopped the run at this file, which is left as it is.
         bool Stopped = false;
+        // The rows of files written in spite of the failure (a folder's flush fails while files of later
+        // folders are renamed already); 0 when none.
+        int RowsWritten = 0;
     };
 
     // What becomes of a file whose backup link could not be made.
@@ -94,6 +97,20 @@ private:
     };
     OwedBackupFlush owedBackupFlush_;
     std::optional<Failure> FlushOwedBackupFolder();
+    // Hands the owed flushes of a folder and of a backup folder to the workers, which start them at once;
+    // Drain waits for them. A failure is reported for the last file renamed before the hand-over.
+    void HandOverOwedFolder();
+    void HandOverOwedBackupFolder();
+    // A handed-over flush that failed, once every flush handed over is done when `wait`.
+    std::optional<Failure> HandedOverFailure(bool wait);
+    struct HandedOverFlush {
+        std::optional<FolderFlush> Files;
+        UniqueFd Backups;
+        Failure LastFile;
+    };
+    std::vector<HandedOverFlush> toFlush_;
+    int flushesUnderWay_ = 0;
+    std::optional<Failure> flushFailure_;
     Failure lastRenamed_;
     std::vector<Failure> changed_;
     // Old files replaced by a rename, closed by the workers: the last close of a replaced file frees it,

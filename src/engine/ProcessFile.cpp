@@ -20,6 +20,7 @@
 #include "platform/FileSystem.h"
 #include "platform/OpenedFile.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <new>
 #include <unistd.h>
@@ -454,11 +455,13 @@ bool BatchEngine::SettleWrites() {
 void BatchEngine::ReportFailedWrite(const CommitQueue::Failure& failure) {
     const std::string& path = failure.Path;
     const int statisticsRows = failure.StatisticsRows;
-    // The files after the failed one were never reached, as far as anyone can see.
-    if (statisticsRows == 0)
+    // The files after the failed one were never reached, as far as anyone can see, but for those written
+    // in spite of it.
+    const int kept = std::max(statisticsRows, failure.RowsWritten);
+    if (kept == 0)
         GridClear(statistics_);
-    else if (statisticsRows < GridEntryCount(statistics_))
-        statistics_.SetRowCount(statisticsRows + 1);
+    else if (kept < GridEntryCount(statistics_))
+        statistics_.SetRowCount(kept + 1);
     // An answer stopped the run at that file, whose row says why already.
     if (failure.Stopped)
         return;
