@@ -1,5 +1,6 @@
 // The order and privacy of a rewrite, as the system sees it: the new file is made for its owner alone,
-// flushed before it is renamed over the old one, and the folder is flushed after the rename.
+// flushed before it is renamed over the old one, and the folder is flushed after the rename; a backup by
+// link is made before the rename, and its folder flushed before the run ends.
 
 #include "BatchFixture.h"
 #include "ChildProcess.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -75,6 +77,50 @@ TEST(RewriteOrder, PrivateNewFileFlushedThenRenamedThenTheFolderFlushed) {
     }
     EXPECT_EQ(steps, (std::vector<std::string>{"made 0600", "recorded", "named", "flushed", "renamed",
                                                "folder flushed"}))
+        << ReadBytes(log);
+}
+
+// The link and the flushes may come from any thread of the run: the trace shows them in the order the
+// system saw them.
+TEST(RewriteOrder, BackupLinkedBeforeTheRenameAndItsFolderFlushed) {
+    if (!CanTraceSystemCalls())
+        GTEST_SKIP() << "strace is missing or may not trace here";
+    ScratchFolder scratch("order-backup");
+    FixtureOptions options;
+    options.Files = 1;
+    options.WithLinks = false;
+    options.Options.Backup = BackupMode::CopyToSubfolder;
+    BatchFixture fixture(scratch.Path(), options);
+    fixture.Create();
+    const std::string data = fixture.DataFolder();
+    const std::string log = scratch.Path("trace.log");
+    std::vector<std::string> command = {
+        "strace", "-f", "-qq", "-y", "-s",
+        "512",    "-o", log,   "-e", "trace=linkat,fsync,rename,renameat,renameat2",
+        "--"};
+    const std::vector<std::string> run = RunCommand(fixture.Definition(), Runner::Driver);
+    command.insert(command.end(), run.begin(), run.end());
+    const ProcessOutcome outcome = RunProcess(command);
+    ASSERT_TRUE(outcome.Exited && outcome.ExitCode == 0) << outcome.Errors;
+    ASSERT_EQ(ReadBytes(data + "/BACKUP/a0001.txt"), fixture.Entries().front().Old);
+
+    std::vector<std::string> steps;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("linkat(") != std::string::npos &&
+            line.find("<" + data + "/BACKUP>, \"a0001.txt\"") != std::string::npos &&
+            line.find(" = 0") != std::string::npos)
+            steps.push_back("linked");
+        else if (line.find("rename") != std::string::npos &&
+                 line.find("\"a0001.txt\"") != std::string::npos &&
+                 line.find(".sorvane-") != std::string::npos)
+            steps.push_back("renamed");
+        else if (line.find(" fsync(") != std::string::npos &&
+                 line.find("<" + data + "/BACKUP>)") != std::string::npos &&
+                 std::find(steps.begin(), steps.end(), "linked") != steps.end())
+            steps.push_back("backup folder flushed");
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"linked", "renamed", "backup folder flushed"}))
         << ReadBytes(log);
 }
 
