@@ -59,7 +59,7 @@ public:
 
 private:
     // Flushing a file waits on the disk, not on a core: a few more writers than cores keep it busy.
-    static constexpr unsigned kCommitWorkers = 16;
+    static constexpr unsigned kCommitWorkers = 64;
 
     struct PairsOutcome {
         bool Changed = false;

@@ -47,7 +47,7 @@ public:
     CommitQueue& operator=(const CommitQueue&) = delete;
 
     // Whether contents of this size may be queued; larger ones are written by the caller after Drain.
-    bool Accepts(std::size_t bytes) const { return bytes <= kMaxQueuedBytes; }
+    bool Accepts(std::size_t bytes) const { return bytes <= kLargestQueuedFile; }
 
     // Queues the new contents of an opened file (held, with its lock, until its rewrite is done). When
     // the queue is full it first finishes its oldest rewrites, which may report a failure (then nothing is
@@ -70,8 +70,10 @@ public:
 private:
     struct Job;
 
-    static constexpr std::size_t kMaxQueuedJobs = 64;
-    static constexpr std::size_t kMaxQueuedBytes = 256u << 20;
+    static constexpr std::size_t kMaxQueuedJobs = 256;
+    // New contents waiting for a worker: a file larger than the budget still goes, alone.
+    static constexpr std::size_t kMaxQueuedBytes = 64u << 20;
+    static constexpr std::size_t kLargestQueuedFile = 256u << 20;
 
     void Work();
     // Flushes the folder the last files were renamed into; a failure is reported for the last of them.

@@ -144,25 +144,18 @@ bool BatchEngine::LinkOrCopy(OpenedFile& file, BackupLinkTarget& to, bool mayDef
     if (file.AtRead.st_nlink == 1 && !mayBeLeft) {
         const dev_t device = to.FolderStatus.st_dev;
         const ino_t inode = to.FolderStatus.st_ino;
-        const int folderFd = ::fcntl(to.Folder.Get(), F_DUPFD_CLOEXEC, 0);
+        UniqueFd folder(::fcntl(to.Folder.Get(), F_DUPFD_CLOEXEC, 0));
         switch (LinkFileNoOverwrite(file.File.Get(), file.Folder.Get(), file.FolderPath, file.Name, to,
                                     file.Backup)) {
         case LinkOutcome::Linked:
             // The link changed the file's change time and nothing else; the rename still follows.
-            if (!AcceptOwnMetadataChange(file)) {
-                if (folderFd >= 0)
-                    ::close(folderFd);
+            if (!AcceptOwnMetadataChange(file))
                 return false;
-            }
-            FlushBackupFolderLater(UniqueFd(folderFd), device, inode, to.FolderPath);
+            FlushBackupFolderLater(std::move(folder), device, inode, to.FolderPath);
             return true;
         case LinkOutcome::Failed:
-            if (folderFd >= 0)
-                ::close(folderFd);
             return false;
         case LinkOutcome::CannotLink:
-            if (folderFd >= 0)
-                ::close(folderFd);
             break;
         }
     }
