@@ -201,15 +201,8 @@ std::optional<CommitQueue::Failure> CommitQueue::FinishHead(bool wait, bool& fin
     }
     if (outcome == RewriteOutcome::Done) {
         lastRenamed_ = Failure{job->Path, job->StatisticsRows};
-        if (job->Backup && job->Linked == LinkOutcome::Linked) {
-            const struct stat& folder = job->Backup->FolderStatus;
-            if (owedBackupFlush_.Folder.Valid() &&
-                (owedBackupFlush_.Device != folder.st_dev || owedBackupFlush_.Inode != folder.st_ino))
-                HandOverOwedBackupFolder();
-            if (!owedBackupFlush_.Folder.Valid())
-                owedBackupFlush_ = {UniqueFd(::fcntl(job->File.Backup.FolderFd(), F_DUPFD_CLOEXEC, 0)),
-                                    folder.st_dev, folder.st_ino};
-        }
+        if (job->Backup && job->Linked == LinkOutcome::Linked)
+            OweBackupFolderFlush(job->File.Backup.FolderFd(), job->Backup->FolderStatus);
         {
             std::lock_guard lock(mutex_);
             toClose_.push_back(std::move(job->File));
@@ -223,6 +216,14 @@ std::optional<CommitQueue::Failure> CommitQueue::FinishHead(bool wait, bool& fin
     }
     AbandonAll();
     return Failure{job->Path, job->StatisticsRows};
+}
+
+void CommitQueue::OweBackupFolderFlush(int folderFd, const struct stat& folder) {
+    if (owedBackupFlush_.Folder.Valid() &&
+        (owedBackupFlush_.Device != folder.st_dev || owedBackupFlush_.Inode != folder.st_ino))
+        HandOverOwedBackupFolder();
+    if (!owedBackupFlush_.Folder.Valid())
+        owedBackupFlush_ = {UniqueFd(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0)), folder.st_dev, folder.st_ino};
 }
 
 void CommitQueue::HandOverOwedFolder() {

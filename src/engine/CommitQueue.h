@@ -67,6 +67,11 @@ public:
     // Waits for every queued rewrite and finishes it, in order; stops at the first failure.
     std::optional<Failure> Drain();
 
+    // A backup link made into the folder open as `folderFd` (whose status is given) on the caller's
+    // thread: its flush is shared with the links made there by the workers, and done at Drain at the
+    // latest. A failure is reported for the last file renamed by then.
+    void OweBackupFolderFlush(int folderFd, const struct stat& folder);
+
 private:
     struct Job;
 

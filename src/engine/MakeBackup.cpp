@@ -151,7 +151,10 @@ bool BatchEngine::LinkOrCopy(OpenedFile& file, BackupLinkTarget& to, bool mayDef
             // The link changed the file's change time and nothing else; the rename still follows.
             if (!AcceptOwnMetadataChange(file))
                 return false;
-            FlushBackupFolderLater(std::move(folder), device, inode, to.FolderPath);
+            if (commits_)
+                commits_->OweBackupFolderFlush(folder.Get(), to.FolderStatus);
+            else
+                FlushBackupFolderLater(std::move(folder), device, inode, to.FolderPath);
             return true;
         case LinkOutcome::Failed:
             return false;
