@@ -99,7 +99,7 @@ void BatchEngine::NoteChangedSincePreview(const std::string& path) {
 void BatchEngine::LeaveChangedFile(const std::string& path, long long events) {
     changedSincePreview_.push_back(path);
     ++state_.FilesLeft;
-    AppendStatisticsRow(statistics_, {path, events, 0, ToCodePage("预览后已被修改")});
+    AppendStatisticsRow(statistics_, {path, events, 0, ToCodePage(kChangedSincePreviewNote)});
 }
 
 std::optional<FileChanges> BatchEngine::ChangesOf(const PreviewFile& file) {

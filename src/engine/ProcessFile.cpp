@@ -2,11 +2,11 @@
 
 #include "FileQuestions.h"
 #include "FileText.h"
-#include "UndoReport.h"
 #include "LooksLikeText.h"
 #include "ModalAnswer.h"
 #include "RegexReplace.h"
 #include "ReplaceInBuffer.h"
+#include "UndoReport.h"
 #include "batch/CellText.h"
 #include "batch/OptionLetters.h"
 #include "common/AsciiCase.h"
@@ -179,7 +179,8 @@ void BatchEngine::ProcessFile(const std::string& path) {
 
     if (preview_) {
         if (occurrences > 0)
-            NotePreviewFile(path, occurrences, replacements, readAs, proceed, binary, AttributesOf(file).ReadOnly);
+            NotePreviewFile(path, occurrences, replacements, readAs, proceed, binary,
+                            AttributesOf(file).ReadOnly);
         return;
     }
 
@@ -227,7 +228,8 @@ void BatchEngine::ProcessFile(const std::string& path) {
         if (state_.AskUndoFull && !services_.IsUnattended()) {
             if (!SettleWrites())
                 return;
-            proceed = AskToGoOn(services_, state_, state_.AskUndoFull, UndoFullQuestion(path), "在所有文件进行替换", true);
+            proceed = AskToGoOn(services_, state_, state_.AskUndoFull, UndoFullQuestion(path),
+                                "在所有文件进行替换", true);
             if (!proceed)
                 leftBecause = LeftBecause::UndoFull;
         }
@@ -252,8 +254,8 @@ void BatchEngine::ProcessFile(const std::string& path) {
     if (leftBecause)
         LeaveFile(path, occurrences, leftBecause);
     else if (occurrences > 0)
-        AppendStatisticsRow(statistics_,
-                            {path, occurrences, replacements, writtenNote ? Text(writtenNote) : std::string()});
+        AppendStatisticsRow(
+            statistics_, {path, occurrences, replacements, writtenNote ? Text(writtenNote) : std::string()});
 }
 
 BatchEngine::PairsOutcome BatchEngine::ApplyPairs(std::string& buffer, FileEncodingKind encoding,
@@ -271,9 +273,9 @@ BatchEngine::PairsOutcome BatchEngine::ApplyPairs(std::string& buffer, FileEncod
         const std::string letters = strings.Cell(row, StringsColumn::Options).substr(0, kOptionLettersLength);
         if (ReadOptionLetters(letters).RegularExpression) {
             // The file's encoding decides how a pattern reads its bytes.
-            RegexPairs::Entry& entry =
-                regexPairs_.Get(find, replace, letters,
-                                textEncoding == TextEncoding::Utf8 ? RegexEncoding::Utf8 : RegexEncoding::CodePage);
+            RegexPairs::Entry& entry = regexPairs_.Get(
+                find, replace, letters,
+                textEncoding == TextEncoding::Utf8 ? RegexEncoding::Utf8 : RegexEncoding::CodePage);
             if (!entry.Pair) {
                 // A pattern that cannot be used is said once, whatever encodings it meets: the entry for
                 // the code page (the one checked before the run) keeps that it was said.
@@ -319,7 +321,7 @@ void BatchEngine::LeaveFile(const std::string& path, long long occurrences, cons
     ++state_.FilesLeft;
     AppendStatisticsRow(statistics_, {path, occurrences, 0, note});
     // A failed save or a file changed meanwhile has said so in its own message already.
-    if (because != LeftBecause::SaveFailed && because != LeftBecause::ChangedMeanwhile)
+    if (because != LeftBecause::SaveFailed && because != ChangedMeanwhileNote())
         services_.Report(path, note);
 }
 
@@ -331,10 +333,17 @@ void BatchEngine::MarkLeft(int statisticsRow, const char* because) {
     ++state_.FilesLeft;
 }
 
+// In an apply every file was read first by the preview: one changed since is said to be so, whenever the
+// change came.
+const char* BatchEngine::ChangedMeanwhileNote() const {
+    return applyingPreview_ ? kChangedSincePreviewNote : LeftBecause::ChangedMeanwhile;
+}
+
 std::string BatchEngine::ListedFolderOf(const std::string& path) const {
     std::string best;
     for (const std::string& folder : listedFolders_)
-        if (folder.size() > best.size() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0)
+        if (folder.size() > best.size() && path.size() > folder.size() &&
+            path.compare(0, folder.size(), folder) == 0)
             best = folder;
     return best.empty() ? FolderPart(path) : best;
 }
@@ -343,7 +352,7 @@ void BatchEngine::ReportChangedFiles() {
     if (!commits_)
         return;
     for (const CommitQueue::Failure& changed : commits_->TakeChangedFiles()) {
-        MarkLeft(changed.StatisticsRows, LeftBecause::ChangedMeanwhile);
+        MarkLeft(changed.StatisticsRows, ChangedMeanwhileNote());
         NoteChangedSincePreview(changed.Path);
         services_.ShowInfoAbout(changed.Path, ChangedMeanwhileMessage(changed.Path));
     }
@@ -354,7 +363,8 @@ void BatchEngine::WriteNewContents(const std::string& path, OpenedFile file, std
     if (commits_ && commits_->Accepts(contents.size())) {
         // The file's row follows at once; a failure found later keeps it and drops the rows after it.
         const int rowsWithThisFile = GridEntryCount(statistics_) + 1;
-        auto failure = commits_->Submit(path, std::move(file), std::move(contents), options, rowsWithThisFile);
+        auto failure =
+            commits_->Submit(path, std::move(file), std::move(contents), options, rowsWithThisFile);
         ReportChangedFiles();
         // After a failed earlier write this file counts among those never reached.
         if (failure) {
@@ -372,7 +382,7 @@ void BatchEngine::WriteNewContents(const std::string& path, OpenedFile file, std
         AppendStatisticsRow(statistics_, row);
         break;
     case RewriteOutcome::ChangedMeanwhile:
-        LeaveFile(path, row.Events, LeftBecause::ChangedMeanwhile);
+        LeaveFile(path, row.Events, ChangedMeanwhileNote());
         NoteChangedSincePreview(path);
         services_.ShowInfoAbout(path, ChangedMeanwhileMessage(path));
         break;

@@ -17,6 +17,7 @@
 #include <sys/xattr.h>
 #include <tuple>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -188,11 +189,39 @@ TEST_F(PreviewTest, ApplyWritesTheTickedFilesAndLeavesOnesChangedSince) {
     EXPECT_EQ(engine.Statistics().Cell(2, StatisticsColumn::Note), ToCodePage("预览后已被修改"));
 }
 
+// A change that lands after the apply read the file, while it works on it, is a change since the
+// preview all the same, and is noted in the preview's words.
+TEST_F(PreviewTest, AFileChangedWhileTheApplyHoldsItIsNotedAsChangedSinceThePreview) {
+    AddPair("cat", "dog");
+    batch.Options.Backup = BackupMode::None;
+    RunPreview preview;
+    ASSERT_TRUE(engine.PreviewBatch(preview));
+    const auto c = std::find_if(preview.Files.begin(), preview.Files.end(),
+                                [](const PreviewFile& file) { return file.Path.ends_with("/c.txt"); });
+    ASSERT_NE(c, preview.Files.end());
+    bool edited = false;
+    services.OnPumpMessages = [&] {
+        if (!std::exchange(edited, true))
+            WriteFile(c->Path, "an edited cat\n");
+    };
+    engine.ApplyPreview({*c});
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(ReadFile(c->Path), "an edited cat\n");
+    EXPECT_EQ(engine.FilesChangedSincePreview(), std::vector<std::string>{c->Path});
+    ASSERT_EQ(GridEntryCount(engine.Statistics()), 1);
+    EXPECT_EQ(engine.Statistics().Cell(1, StatisticsColumn::Note), ToCodePage("预览后已被修改"));
+}
+
 // A UTF-16 file is matched in its text, as the run matches it: the preview shows the bytes the run
 // then writes, and applying them writes just those.
 TEST_F(PreviewTest, AUtf16FileShowsAndAppliesWhatTheRunWrites) {
     const std::string path = root + "/wide.txt";
-    const std::string old("\xFF\xFE" "c\0a\0t\0\n\0", 10), wanted("\xFF\xFE" "d\0o\0g\0\n\0", 10);
+    const std::string old("\xFF\xFE"
+                          "c\0a\0t\0\n\0",
+                          10),
+        wanted("\xFF\xFE"
+               "d\0o\0g\0\n\0",
+               10);
     WriteFile(path, old);
     AddPair("cat", "dog");
     batch.Options.Backup = BackupMode::None;

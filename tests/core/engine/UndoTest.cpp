@@ -148,6 +148,22 @@ TEST_P(UndoTest, AFolderThatRefusedIsPutBackByTheNextUndo) {
     EXPECT_EQ(UndoLastRun(root + "/data/last-run").Result, UndoOutcome::Kind::AlreadyUndone);
 }
 
+TEST_P(UndoTest, AFolderSwappedForALinkSinceTheRunIsNotEntered) {
+    engine.FindAndReplaceMnuClick();
+    ASSERT_EQ(ReadFile(Path("tree/locked/file.txt")), "a locked dog\n");
+    // Someone who may write the tree moves a folder out of it and leaves a link to it in its place: an
+    // undo must not write through that link, whatever the files there hold.
+    fs::rename(Path("tree/locked"), Path("elsewhere"));
+    fs::create_symlink(Path("elsewhere"), Path("tree/locked"));
+    const std::string outside = Facts(Path("elsewhere/file.txt"));
+
+    const UndoOutcome undo = UndoLastRun(root + "/data/last-run");
+    EXPECT_EQ(undo.Failed, std::vector<std::string>{Path("tree/locked/file.txt")});
+    EXPECT_EQ(Facts(Path("elsewhere/file.txt")), outside);
+    EXPECT_EQ(ReadFile(Path("tree/plain.txt")), "a cat\n");
+    EXPECT_EQ(ReadFile(Path("outside/target.txt")), "a linked cat\n");
+}
+
 TEST_P(UndoTest, ANewRunReplacesTheJournalAndANoOpRunKeepsIt) {
     engine.FindAndReplaceMnuClick();
     // A run that writes nothing leaves the last run's journal as it was.
@@ -216,7 +232,7 @@ TEST(UndoJournalTest, NothingToUndoWithoutAJournalOrInAFolderOthersMayWrite) {
     EXPECT_EQ(UndoLastRun(folder / "none").Result, UndoOutcome::Kind::NothingToUndo);
     fs::create_directories(folder / "open");
     ::chmod((folder / "open").c_str(), 0777);
-    WriteFile(folder / "open/journal", "sorvane-run-journal 1 sha256\n");
+    WriteFile(folder / "open/journal", "sorvane-run-journal 2 sha256\n");
     EXPECT_EQ(UndoLastRun(folder / "open").Result, UndoOutcome::Kind::NothingToUndo);
 }
 
