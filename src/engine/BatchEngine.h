@@ -2,10 +2,10 @@
 
 #include "CommitQueue.h"
 #include "FileChanges.h"
+#include "RunPreview.h"
 #include "FileText.h"
 #include "PreparedPair.h"
 #include "RegexReplace.h"
-#include "RunPreview.h"
 #include "RunServices.h"
 #include "RunState.h"
 #include "RunTables.h"

@@ -2,11 +2,11 @@
 
 #include "FileQuestions.h"
 #include "FileText.h"
+#include "UndoReport.h"
 #include "LooksLikeText.h"
 #include "ModalAnswer.h"
 #include "RegexReplace.h"
 #include "ReplaceInBuffer.h"
-#include "UndoReport.h"
 #include "batch/CellText.h"
 #include "batch/OptionLetters.h"
 #include "common/AsciiCase.h"
@@ -179,8 +179,7 @@ void BatchEngine::ProcessFile(const std::string& path) {
 
     if (preview_) {
         if (occurrences > 0)
-            NotePreviewFile(path, occurrences, replacements, readAs, proceed, binary,
-                            AttributesOf(file).ReadOnly);
+            NotePreviewFile(path, occurrences, replacements, readAs, proceed, binary, AttributesOf(file).ReadOnly);
         return;
     }
 
@@ -228,8 +227,7 @@ void BatchEngine::ProcessFile(const std::string& path) {
         if (state_.AskUndoFull && !services_.IsUnattended()) {
             if (!SettleWrites())
                 return;
-            proceed = AskToGoOn(services_, state_, state_.AskUndoFull, UndoFullQuestion(path),
-                                "在所有文件进行替换", true);
+            proceed = AskToGoOn(services_, state_, state_.AskUndoFull, UndoFullQuestion(path), "在所有文件进行替换", true);
             if (!proceed)
                 leftBecause = LeftBecause::UndoFull;
         }
@@ -254,8 +252,8 @@ void BatchEngine::ProcessFile(const std::string& path) {
     if (leftBecause)
         LeaveFile(path, occurrences, leftBecause);
     else if (occurrences > 0)
-        AppendStatisticsRow(
-            statistics_, {path, occurrences, replacements, writtenNote ? Text(writtenNote) : std::string()});
+        AppendStatisticsRow(statistics_,
+                            {path, occurrences, replacements, writtenNote ? Text(writtenNote) : std::string()});
 }
 
 BatchEngine::PairsOutcome BatchEngine::ApplyPairs(std::string& buffer, FileEncodingKind encoding,
@@ -273,9 +271,9 @@ BatchEngine::PairsOutcome BatchEngine::ApplyPairs(std::string& buffer, FileEncod
         const std::string letters = strings.Cell(row, StringsColumn::Options).substr(0, kOptionLettersLength);
         if (ReadOptionLetters(letters).RegularExpression) {
             // The file's encoding decides how a pattern reads its bytes.
-            RegexPairs::Entry& entry = regexPairs_.Get(
-                find, replace, letters,
-                textEncoding == TextEncoding::Utf8 ? RegexEncoding::Utf8 : RegexEncoding::CodePage);
+            RegexPairs::Entry& entry =
+                regexPairs_.Get(find, replace, letters,
+                                textEncoding == TextEncoding::Utf8 ? RegexEncoding::Utf8 : RegexEncoding::CodePage);
             if (!entry.Pair) {
                 // A pattern that cannot be used is said once, whatever encodings it meets: the entry for
                 // the code page (the one checked before the run) keeps that it was said.
@@ -342,8 +340,7 @@ const char* BatchEngine::ChangedMeanwhileNote() const {
 std::string BatchEngine::ListedFolderOf(const std::string& path) const {
     std::string best;
     for (const std::string& folder : listedFolders_)
-        if (folder.size() > best.size() && path.size() > folder.size() &&
-            path.compare(0, folder.size(), folder) == 0)
+        if (folder.size() > best.size() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0)
             best = folder;
     return best.empty() ? FolderPart(path) : best;
 }
@@ -363,8 +360,7 @@ void BatchEngine::WriteNewContents(const std::string& path, OpenedFile file, std
     if (commits_ && commits_->Accepts(contents.size())) {
         // The file's row follows at once; a failure found later keeps it and drops the rows after it.
         const int rowsWithThisFile = GridEntryCount(statistics_) + 1;
-        auto failure =
-            commits_->Submit(path, std::move(file), std::move(contents), options, rowsWithThisFile);
+        auto failure = commits_->Submit(path, std::move(file), std::move(contents), options, rowsWithThisFile);
         ReportChangedFiles();
         // After a failed earlier write this file counts among those never reached.
         if (failure) {
