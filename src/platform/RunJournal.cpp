@@ -303,7 +303,7 @@ bool RunJournal::Begin() {
             ::unlinkat(folderFd, name.c_str(), 0);
     }
     next_ = 1;
-    appended_ = durable_ = 0;
+    appended_ = durable_ = lastCopy_ = namesDurable_ = 0;
     prefix_ = std::string(kOldPrefix) + run + "-";
     struct stat where {};
     journalDevice_ = ::fstat(folderFd, &where) == 0 ? where.st_dev : 0;
@@ -382,47 +382,71 @@ bool RunJournal::Prepared(const RewriteMoment& moment) {
         else
             ::unlinkat(folderFd, entry.Kept.c_str(), 0);
     }
-    std::uint64_t written = 0;
-    int journalFd = -1;
-    {
-        std::lock_guard lock(mutex_);
-        if (!kept || broken_ || !Append(Format(entry))) {
-            ++notKept_;
-            return true;
-        }
-        written = ++appended_;
-        pending_[{entry.Device, entry.Inode}] =
-            Pending{written, entry.Kind == 'L' ? entry.Kept : std::string()};
-        journalFd = journalFd_;
+    std::unique_lock lock(mutex_);
+    if (!kept || broken_ || !Append(Format(entry))) {
+        ++notKept_;
+        return true;
     }
+    const std::uint64_t written = ++appended_;
+    if (entry.Kind == 'C')
+        lastCopy_ = written;
+    pending_[{entry.Device, entry.Inode}] = Pending{written, entry.Kind == 'L' ? entry.Kept : std::string()};
     // The entry (and a copy's name) is flushed here, on the thread that prepared the file, beside the
-    // flushes of other files; the rename then seldom has to wait for the journal.
-    if (::fdatasync(journalFd) == 0 && FlushToDisk(folderFd)) {
-        std::lock_guard lock(mutex_);
-        durable_ = std::max(durable_, written);
-    }
+    // flushes of other files; the rename then seldom has to wait for the journal. A failure here is
+    // found again at the rename, which then does not happen.
+    MakeDurable(lock, written, entry.Kind == 'C');
     return true;
+}
+
+bool RunJournal::MakeDurable(std::unique_lock<std::mutex>& lock, std::uint64_t entry, bool copy) {
+    for (;;) {
+        if (durable_ >= entry && (!copy || namesDurable_ >= entry))
+            return true;
+        if (broken_)
+            return false;
+        if (!flushing_)
+            break;
+        flushed_.wait(lock);
+    }
+    // The journal's data is flushed with its size, its name was flushed when it was made; only the names
+    // of copies need the folder flushed too. The link to an old file that is no copy is made just before
+    // its rename, and its name is flushed with the folder at the end of the run (a journaling file system
+    // keeps the link and the rename in this order).
+    flushing_ = true;
+    const std::uint64_t upTo = appended_;
+    const bool names = lastCopy_ > namesDurable_;
+    const int journalFd = journalFd_, folderFd = folderFd_;
+    lock.unlock();
+    const bool ok = ::fdatasync(journalFd) == 0 && (!names || FlushToDisk(folderFd));
+    lock.lock();
+    flushing_ = false;
+    if (ok) {
+        durable_ = std::max(durable_, upTo);
+        if (names)
+            namesDurable_ = std::max(namesDurable_, upTo);
+    } else {
+        // A failed flush is never tried again: what the journal holds since can no longer be trusted.
+        broken_ = true;
+    }
+    flushed_.notify_all();
+    return ok;
 }
 
 bool RunJournal::Replacing(const RewriteMoment& moment) {
     if (moment.Old == nullptr)
         return true;
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     const auto found = pending_.find({moment.Old->st_dev, moment.Old->st_ino});
     if (found == pending_.end())
         return true;
-    // One flush of the journal and its folder serves every entry written before it.
-    if (found->second.Entry > durable_) {
-        if (::fdatasync(journalFd_) != 0 || !FlushToDisk(folderFd_)) {
-            broken_ = true;
-            return false;
-        }
-        durable_ = appended_;
-    }
+    // The file's entry is on disk before the file is replaced.
+    const Pending pending = found->second;
+    if (!MakeDurable(lock, pending.Entry, pending.LinkName.empty()))
+        return false;
     // The old file itself, kept under a second name: it then outlives the rename with all it holds.
     // The name is flushed with the journal's folder at the next entry or at the end of the run; a
     // journaling file system keeps the link and the rename in this order.
-    if (const std::string& kept = found->second.LinkName; !kept.empty()) {
+    if (const std::string& kept = pending.LinkName; !kept.empty()) {
         struct stat linked {};
         const bool ok =
             ::linkat(moment.FolderFd, std::string(moment.Name).c_str(), folderFd_, kept.c_str(), 0) == 0 &&
@@ -433,7 +457,7 @@ bool RunJournal::Replacing(const RewriteMoment& moment) {
             ++notKept_;
         }
     }
-    pending_.erase(found);
+    pending_.erase({moment.Old->st_dev, moment.Old->st_ino});
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "RewriteWatcher.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -46,6 +47,10 @@ public:
 private:
     bool Begin();
     bool Append(const std::string& line);
+    // Makes the entries up to `entry` durable (with the names of the copies, for a copy's entry): one
+    // flush serves every entry written before it, and a thread that comes while one is under way waits
+    // for it. False when a flush failed; the journal is then broken.
+    bool MakeDurable(std::unique_lock<std::mutex>& lock, std::uint64_t entry, bool copy);
 
     std::string folder_;
     mutable std::mutex mutex_;
@@ -60,7 +65,11 @@ private:
     std::uint64_t limit_ = 0;
     int notKept_ = 0;
     std::uint64_t appended_ = 0;
-    std::uint64_t durable_ = 0;
+    std::uint64_t durable_ = 0;      // entries flushed
+    std::uint64_t lastCopy_ = 0;     // the last entry whose old contents are a copy
+    std::uint64_t namesDurable_ = 0; // entries after whose writing the folder was flushed
+    bool flushing_ = false;
+    std::condition_variable flushed_;
     std::string prefix_; // of the names of the old contents kept by this run
     // The entry of each file prepared and not yet replaced, by device and inode, with its place in the
     // journal.
