@@ -29,22 +29,6 @@ constexpr char kNewJournalName[] = "journal.new";
 constexpr char kHeader[] = "sorvane-run-journal 2 sha256\n";
 constexpr char kUndoneLine[] = "undone";
 constexpr char kOldPrefix[] = "old-";
-// The journal is made this much longer at a time, zeros written and flushed before entries go there: an
-// entry then overwrites blocks the file system holds already, and flushing it writes only its data.
-constexpr std::size_t kJournalRoom = 256 * 1024;
-
-bool WriteAllAt(int fd, std::string_view bytes, std::uint64_t offset) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-        offset += static_cast<std::uint64_t>(written);
-    }
-    return true;
-}
 
 std::string Hex(std::string_view bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -281,10 +265,6 @@ void RunJournal::FinishRun() {
     std::lock_guard lock(mutex_);
     if (folderFd_ >= 0)
         FlushToDisk(folderFd_);
-    // The room left unused goes; a journal whose run was cut short keeps its zeros, which its reader
-    // passes over.
-    if (journalFd_ >= 0 && !broken_)
-        (void)!::ftruncate(journalFd_, static_cast<off_t>(journalEnd_));
     if (journalFd_ >= 0)
         ::close(journalFd_);
     if (folderFd_ >= 0)
@@ -306,11 +286,9 @@ bool RunJournal::Begin() {
     const int folderFd = folder.Get();
     // The new journal takes the old one's place in one rename, so there is always one whole journal.
     ::unlinkat(folderFd, kNewJournalName, 0);
-    UniqueFd journal(
-        ::openat(folderFd, kNewJournalName, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
-    std::string start(kHeader);
-    start.resize(kJournalRoom, '\0');
-    if (!journal.Valid() || !WriteAll(journal.Get(), start) || ::fdatasync(journal.Get()) != 0 ||
+    UniqueFd journal(::openat(folderFd, kNewJournalName,
+                              O_CREAT | O_EXCL | O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!journal.Valid() || !WriteAll(journal.Get(), kHeader) || ::fdatasync(journal.Get()) != 0 ||
         ::renameat(folderFd, kNewJournalName, folderFd, kJournalName) != 0 || !FlushToDisk(folderFd))
         return false;
     // What the last run kept goes with its journal; this run's names differ from any it used.
@@ -326,8 +304,6 @@ bool RunJournal::Begin() {
     }
     next_ = 1;
     appended_ = durable_ = lastCopy_ = namesDurable_ = 0;
-    journalEnd_ = sizeof kHeader - 1;
-    journalRoom_ = kJournalRoom;
     prefix_ = std::string(kOldPrefix) + run + "-";
     struct stat where {};
     journalDevice_ = ::fstat(folderFd, &where) == 0 ? where.st_dev : 0;
@@ -337,16 +313,7 @@ bool RunJournal::Begin() {
 }
 
 bool RunJournal::Append(const std::string& line) {
-    // More room is made before it is needed; the flush of the entry that first uses it flushes it too.
-    while (journalEnd_ + line.size() > journalRoom_) {
-        if (!WriteAllAt(journalFd_, std::string(kJournalRoom, '\0'), journalRoom_))
-            return false;
-        journalRoom_ += kJournalRoom;
-    }
-    if (!WriteAllAt(journalFd_, line, journalEnd_))
-        return false;
-    journalEnd_ += line.size();
-    return true;
+    return WriteAll(journalFd_, line);
 }
 
 bool RunJournal::Prepared(const RewriteMoment& moment) {
@@ -643,10 +610,7 @@ UndoOutcome UndoLastRun(const std::string& folder) {
     std::size_t at = sizeof kHeader - 1;
     // A line cut off by a kill has no line feed: its file was never renamed, since that waits for it.
     for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
-        std::string line = text.substr(at, end - at);
-        // Unused room (zeros) of a run cut short may stand before what came after it.
-        if (const std::size_t zero = line.find_last_of('\0'); zero != std::string::npos)
-            line.erase(0, zero + 1);
+        const std::string line = text.substr(at, end - at);
         if (line == kUndoneLine) {
             outcome.Result = UndoOutcome::Kind::AlreadyUndone;
             return outcome;

@@ -65,8 +65,6 @@ private:
     std::uint64_t limit_ = 0;
     int notKept_ = 0;
     std::uint64_t appended_ = 0;
-    std::uint64_t journalEnd_ = 0;   // bytes of the journal written
-    std::uint64_t journalRoom_ = 0;  // bytes it holds, zeros after its end
     std::uint64_t durable_ = 0;      // entries flushed
     std::uint64_t lastCopy_ = 0;     // the last entry whose old contents are a copy
     std::uint64_t namesDurable_ = 0; // entries after whose writing the folder was flushed

@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -133,20 +132,6 @@ TEST_P(UndoTest, ASecondUndoDoesNothingAndSaysSo) {
     const UndoOutcome second = UndoLastRun(root + "/data/last-run");
     EXPECT_EQ(second.Result, UndoOutcome::Kind::AlreadyUndone);
     EXPECT_EQ(ReadFile(Path("tree/plain.txt")), "a dog\n");
-}
-
-// A run cut short leaves its journal's unused room (zeros) after its entries; an undo reads past it, and
-// what it appends then comes after the zeros.
-TEST_P(UndoTest, AJournalCutShortBeforeItsRoomWasGivenBackIsUndoneOnce) {
-    engine.FindAndReplaceMnuClick();
-    {
-        std::ofstream journal(root + "/data/last-run/journal", std::ios::binary | std::ios::app);
-        journal << std::string(300000, '\0');
-    }
-    const UndoOutcome first = UndoLastRun(root + "/data/last-run");
-    EXPECT_EQ(first.Result, UndoOutcome::Kind::Undone);
-    EXPECT_EQ(ReadFile(Path("tree/plain.txt")), "a cat\n");
-    EXPECT_EQ(UndoLastRun(root + "/data/last-run").Result, UndoOutcome::Kind::AlreadyUndone);
 }
 
 TEST_P(UndoTest, AFolderThatRefusedIsPutBackByTheNextUndo) {
