@@ -29,9 +29,6 @@ constexpr char kNewJournalName[] = "journal.new";
 constexpr char kHeader[] = "sorvane-run-journal 2 sha256\n";
 constexpr char kUndoneLine[] = "undone";
 constexpr char kOldPrefix[] = "old-";
-// How many entries one flush of the journal waits for, and for how long at most.
-constexpr std::uint64_t kEntriesPerFlush = 8;
-constexpr std::chrono::milliseconds kFlushWait{2};
 
 std::string Hex(std::string_view bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -396,15 +393,7 @@ bool RunJournal::Prepared(const RewriteMoment& moment) {
     pending_[{entry.Device, entry.Inode}] = Pending{written, entry.Kind == 'L' ? entry.Kept : std::string()};
     // The entry (and a copy's name) is flushed here, on the thread that prepared the file, beside the
     // flushes of other files; the rename then seldom has to wait for the journal. A failure here is
-    // found again at the rename, which then does not happen. Files prepared close together share one
-    // flush: the thread waits a moment for the entries of others, which costs the run nothing while
-    // the files before it are still being renamed.
-    if (written - durable_ >= kEntriesPerFlush)
-        flushed_.notify_all();
-    else
-        flushed_.wait_for(lock, kFlushWait, [&] {
-            return durable_ >= written || appended_ - durable_ >= kEntriesPerFlush || broken_;
-        });
+    // found again at the rename, which then does not happen.
     MakeDurable(lock, written, entry.Kind == 'C');
     return true;
 }
