@@ -1,6 +1,7 @@
 #include "RunJournal.h"
 
 #include "CarryOverMetadata.h"
+#include "DiscardedFolders.h"
 #include "ExtendedAttributes.h"
 #include "FileDescriptor.h"
 #include "InterruptedRewrites.h"
@@ -82,22 +83,31 @@ bool SameState(const struct stat& a, const struct stat& b) {
            Nanoseconds(a.st_ctim) == Nanoseconds(b.st_ctim);
 }
 
-// The journal's folder, made where missing, and used only when it is a real folder of this user that no
-// one else may enter: then nothing in it can have been put there by someone else.
-UniqueFd OpenOwnFolder(const std::string& native, bool create) {
-    if (create) {
-        std::string made;
-        for (std::size_t at = 1; at <= native.size(); ++at)
-            if (at == native.size() || native[at] == '/') {
-                made = native.substr(0, at);
-                if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST)
-                    return UniqueFd();
-            }
-    }
+// Whether the folder open as fd is a real folder of this user that no one else may enter: then nothing
+// in it can have been put there by someone else.
+bool IsOwnPrivateFolder(int fd) {
+    struct stat status {};
+    return fd >= 0 && ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
+           (status.st_mode & 077) == 0;
+}
+
+// The journal's folder, used only when it is a private folder of this user's.
+UniqueFd OpenOwnFolder(const std::string& native) {
+    UniqueFd fd(::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return IsOwnPrivateFolder(fd.Get()) ? std::move(fd) : UniqueFd();
+}
+
+// The folder that holds the journal's folder, made where missing (every folder made private), and used
+// only when it belongs to this user and no one else may change what is in it.
+UniqueFd OpenOwnParentFolder(const std::string& native) {
+    for (std::size_t at = 1; at <= native.size(); ++at)
+        if (at == native.size() || native[at] == '/')
+            if (::mkdir(native.substr(0, at).c_str(), 0700) != 0 && errno != EEXIST)
+                return UniqueFd();
     UniqueFd fd(::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat status {};
     if (!fd.Valid() || ::fstat(fd.Get(), &status) != 0 || status.st_uid != ::geteuid() ||
-        (status.st_mode & 077) != 0)
+        (status.st_mode & 022) != 0)
         return UniqueFd();
     return fd;
 }
@@ -262,6 +272,7 @@ void RunJournal::StartRun() {
 }
 
 void RunJournal::FinishRun() {
+    discarded_.Wait();
     std::lock_guard lock(mutex_);
     if (folderFd_ >= 0)
         FlushToDisk(folderFd_);
@@ -280,28 +291,31 @@ int RunJournal::FilesNotKept() const {
 }
 
 bool RunJournal::Begin() {
-    UniqueFd folder = OpenOwnFolder(NativePath(folder_), true);
-    if (!folder.Valid())
+    const std::string native = NativePath(folder_);
+    const std::size_t slash = native.find_last_of('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == native.size())
+        return false;
+    UniqueFd parent = OpenOwnParentFolder(native.substr(0, slash));
+    const std::string leaf = native.substr(slash + 1);
+    // The last run's journal and the old files it kept go aside in one step, and are freed while this
+    // run goes on; a kill in between leaves no journal, which is nothing to undo.
+    if (!parent.Valid() || !DiscardedFolders::Discard(parent.Get(), leaf) ||
+        ::mkdirat(parent.Get(), leaf.c_str(), 0700) != 0)
+        return false;
+    UniqueFd folder(::openat(parent.Get(), leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!IsOwnPrivateFolder(folder.Get()))
         return false;
     const int folderFd = folder.Get();
-    // The new journal takes the old one's place in one rename, so there is always one whole journal.
-    ::unlinkat(folderFd, kNewJournalName, 0);
+    // The journal gets its name only once its header is on disk, so there is never a journal cut short
+    // before its first line.
     UniqueFd journal(::openat(folderFd, kNewJournalName,
                               O_CREAT | O_EXCL | O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!journal.Valid() || !WriteAll(journal.Get(), kHeader) || ::fdatasync(journal.Get()) != 0 ||
-        ::renameat(folderFd, kNewJournalName, folderFd, kJournalName) != 0 || !FlushToDisk(folderFd))
+        ::renameat(folderFd, kNewJournalName, folderFd, kJournalName) != 0 || !FlushToDisk(folderFd) ||
+        !FlushToDisk(parent.Get()))
         return false;
-    // What the last run kept goes with its journal; this run's names differ from any it used.
+    discarded_.StartRemoving(parent.Get());
     const std::string run = std::to_string(std::chrono::system_clock::now().time_since_epoch().count());
-    if (DIR* listing = ::fdopendir(::dup(folderFd))) {
-        std::vector<std::string> old;
-        while (const dirent* entry = ::readdir(listing))
-            if (std::string_view(entry->d_name).starts_with(kOldPrefix))
-                old.emplace_back(entry->d_name);
-        ::closedir(listing);
-        for (const std::string& name : old)
-            ::unlinkat(folderFd, name.c_str(), 0);
-    }
     next_ = 1;
     appended_ = durable_ = lastCopy_ = namesDurable_ = 0;
     prefix_ = std::string(kOldPrefix) + run + "-";
@@ -597,7 +611,7 @@ Settled PutBack(int journalFolderFd, const Entry& entry, const std::vector<std::
 
 UndoOutcome UndoLastRun(const std::string& folder) {
     UndoOutcome outcome;
-    UniqueFd folderFd = OpenOwnFolder(NativePath(folder), false);
+    UniqueFd folderFd = OpenOwnFolder(NativePath(folder));
     if (!folderFd.Valid())
         return outcome;
     std::string text;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DiscardedFolders.h"
 #include "RewriteWatcher.h"
 
 #include <condition_variable>
@@ -16,8 +17,9 @@
 // (a hard link to the old file where it lies on the same file system, made just before the rename, else
 // a copy), its old metadata and a hash of the contents the run wrote. A file's entry is on disk before
 // the file is renamed into place.
-// The next run replaces it all. What is kept is bounded by a quarter of the space free on the journal's
-// file system when the run begins: files past the bound are rewritten without a way back.
+// The next run replaces it all: the last run's folder is set aside in one step and freed while the new
+// run goes on. What is kept is bounded by a quarter of the space free on the journal's file system when
+// the run begins: files past the bound are rewritten without a way back.
 class RunJournal : public RewriteWatcher {
 public:
     // folder: the journal's own folder in the code page (made when the first file is kept). bound: the
@@ -79,6 +81,8 @@ private:
     };
     std::map<std::pair<std::uint64_t, std::uint64_t>, Pending> pending_;
     std::uint64_t journalDevice_ = 0;
+    // The last run's journal, set aside when this run's begins and freed meanwhile.
+    DiscardedFolders discarded_;
 };
 
 // What undoing the last run did. Paths are in the code page.

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -164,8 +165,24 @@ TEST_P(UndoTest, AFolderSwappedForALinkSinceTheRunIsNotEntered) {
     EXPECT_EQ(ReadFile(Path("outside/target.txt")), "a linked cat\n");
 }
 
+// The old contents kept in the journal's folder.
+int KeptFiles(const std::string& journalFolder) {
+    int kept = 0;
+    for (const auto& entry : fs::directory_iterator(journalFolder))
+        kept += entry.path().filename().string().starts_with("old-");
+    return kept;
+}
+
 TEST_P(UndoTest, ANewRunReplacesTheJournalAndANoOpRunKeepsIt) {
     engine.FindAndReplaceMnuClick();
+    const int keptByTheFirstRun = KeptFiles(root + "/data/last-run");
+    ASSERT_GT(keptByTheFirstRun, 0);
+    // What a killed run left set aside goes with the next run; a link of that name is no folder of ours.
+    fs::create_directories(root + "/data/discarded-1/");
+    WriteFile(root + "/data/discarded-1/old-1-1", "left by a kill");
+    fs::create_directories(root + "/elsewhere");
+    WriteFile(root + "/elsewhere/precious.txt", "keep me");
+    fs::create_directory_symlink(root + "/elsewhere", root + "/data/discarded-2");
     // A run that writes nothing leaves the last run's journal as it was.
     batch.Strings = BatchDefinition().Strings;
     AddPair("no such text", "x");
@@ -174,14 +191,17 @@ TEST_P(UndoTest, ANewRunReplacesTheJournalAndANoOpRunKeepsIt) {
     AddPair("dog", "cow");
     engine.FindAndReplaceMnuClick();
     ASSERT_EQ(ReadFile(Path("tree/plain.txt")), "a cow\n");
+    // Once the run has ended, the last run's journal and what it kept are gone; only this run's are left.
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(root + "/data"))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"discarded-2", "last-run"}));
+    EXPECT_EQ(ReadFile(root + "/elsewhere/precious.txt"), "keep me");
+    EXPECT_EQ(KeptFiles(root + "/data/last-run"), keptByTheFirstRun);
     const UndoOutcome undo = UndoLastRun(root + "/data/last-run");
     EXPECT_EQ(ReadFile(Path("tree/plain.txt")), "a dog\n");
     EXPECT_TRUE(undo.Failed.empty());
-    // Only this run's old contents are kept.
-    int kept = 0;
-    for (const auto& entry : fs::directory_iterator(root + "/data/last-run"))
-        kept += entry.path().filename().string().starts_with("old-");
-    EXPECT_EQ(kept, 0);
+    EXPECT_EQ(KeptFiles(root + "/data/last-run"), 0);
 }
 
 // A journal that holds six bytes of old contents: the first file fits, the second does not.
