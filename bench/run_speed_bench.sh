@@ -74,16 +74,8 @@ measure() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# A definition over one folder, all levels, "*.txt", one pair, no questions; backup mode 1 = none,
-# 2 = copies into BACKUP; dates and the archive attribute as the defaults have them.
-write_job() {
-    printf '[Directories]\r\nGridWidth=2\r\nGridHeight=1\r\nValue1=%s\r\nValue2=\xcb\xf9\xd3\xd0\r\n' "$2" >"$1"
-    printf '[FileTypes]\r\nGridWidth=2\r\nGridHeight=1\r\nValue1=*.txt\r\nValue2=\r\n' >>"$1"
-    printf '[ExcludeFileTypes]\r\nGridWidth=2\r\nGridHeight=0\r\n' >>"$1"
-    printf '[Strings]\r\nGridWidth=3\r\nGridHeight=1\r\nValue1=needle\r\nValue2=pin\r\nValue3=c\r\n' >>"$1"
-    printf '[Options]\r\nPreserveDateTime=1\r\nSetArchiveAttribute=1\r\nBackup=%s\r\n' "$3" >>"$1"
-    printf 'PromptEachReplace=0\r\nShowFileList=0\r\nShowFinalStats=0\r\n' >>"$1"
-}
+# shellcheck source=bench_job.sh
+. "$here/bench_job.sh"
 
 peer_command() {
     case $1 in
