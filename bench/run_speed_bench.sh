@@ -200,7 +200,9 @@ fi
 if [ "$filesystems" != disk ]; then
     mkdir -p "$work/ext4"
     truncate -s 8G "$work/ext4.img"
-    mkfs.ext4 -q -F "$work/ext4.img"
+    # The default file system, its inode tables written at once rather than by a kernel thread during the
+    # first minutes, which a user's file system is long past.
+    mkfs.ext4 -q -F -E lazy_itable_init=0,lazy_journal_init=0 "$work/ext4.img"
     mount -o loop "$work/ext4.img" "$work/ext4"
     bench_filesystem "$work/ext4" "a journaled ext4 loop image (default mkfs.ext4)"
     umount "$work/ext4"
