@@ -512,6 +512,9 @@ struct Measured {
     std::array<long long, kSteps> Calls{};
     bool RefusedUnnamed = false;
     long long ClosedInside = 0;
+    // The fastest and the slowest run, to tell a step's cost from the noise.
+    double Fastest = 0;
+    double Slowest = 0;
 };
 
 // The median of `runs` runs of the chosen steps, each on a fresh tree.
@@ -540,7 +543,10 @@ Measured Measure(const Options& options, unsigned steps) {
         all.push_back(measured);
     }
     std::sort(all.begin(), all.end(), [](const Measured& a, const Measured& b) { return a.Seconds < b.Seconds; });
-    return all[all.size() / 2];
+    Measured median = all[all.size() / 2];
+    median.Fastest = all.front().Seconds;
+    median.Slowest = all.back().Seconds;
+    return median;
 }
 
 std::string FileSystemName(const fs::path& path) {
@@ -649,8 +655,8 @@ int main(int argc, char** argv) {
         return measured[steps].Seconds * 1e6 / options.Files;
     };
 
-    std::printf("%-34s %12s %12s %12s\n", "step", "alone", "cumulative", "added");
-    std::printf("%-34s %12s %12s %12s\n", "", "µs/file", "µs/file", "µs/file");
+    std::printf("%-34s %12s %12s %12s  %s\n", "step", "alone", "cumulative", "added", "cumulative's runs");
+    std::printf("%-34s %12s %12s %12s  %s\n", "", "µs/file", "µs/file", "µs/file", "fastest-slowest");
     unsigned upTo = 0;
     double before = 0;
     for (int step = 0; step < kSteps; ++step) {
@@ -658,7 +664,9 @@ int main(int argc, char** argv) {
         const double alone = perFile(needs | Bit(Step(step))) - perFile(needs);
         upTo |= Bit(Step(step));
         const double cumulative = perFile(upTo);
-        std::printf("%-34s %12.1f %12.1f %12.1f\n", kStepInfo[step].Title, alone, cumulative, cumulative - before);
+        std::printf("%-34s %12.1f %12.1f %12.1f  %.1f-%.1f\n", kStepInfo[step].Title, alone, cumulative,
+                    cumulative - before, measured[upTo].Fastest * 1e6 / options.Files,
+                    measured[upTo].Slowest * 1e6 / options.Files);
         const long long closed = std::max(measured[needs | Bit(Step(step))].ClosedInside, measured[upTo].ClosedInside);
         if (closed > 0)
             std::printf("  (up to %lld descriptors closed inside the measured time: the limit of open files)\n",
