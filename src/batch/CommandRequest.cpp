@@ -106,8 +106,9 @@ std::string TakeReplace(Reader& reader, const std::string& value) {
 }
 
 std::string TakeOptions(Reader& reader, const std::string& value) {
-    if (value.find_first_not_of("cnwx") != std::string::npos)
-        return Text("--options 只能包含字母 c (区分大小写), n (忽略空白), w (全字匹配) 和 x (正则表达式).");
+    if (value.find_first_not_of("cnwxlb") != std::string::npos)
+        return Text("--options 只能包含字母 c (区分大小写), n (忽略空白), w (全字匹配), x (正则表达式), ") +
+               Text("l (任何换行符) 和 b (词边界).");
     const std::string letters = WriteOptionLetters(ReadOptionLetters(value));
     if (reader.Parts.Pairs.empty())
         reader.Parts.DefaultLetters = letters;

@@ -1,5 +1,6 @@
 #include "WalkFilter.h"
 
+#include "GitGlobalExcludes.h"
 #include "common/FullPaths.h"
 #include "common/PathProcedures.h"
 #include "platform/CodePage.h"
@@ -48,6 +49,9 @@ WalkFilter::WalkFilter(const std::vector<std::string>& exclusionMasks, bool useI
     for (const std::string& mask : exclusionMasks)
         if (mask.size() > 1 && mask.back() == '/')
             folderMasks_.push_back(mask.substr(0, mask.size() - 1));
+    if (useIgnoreFiles_)
+        if (const std::string global = GitGlobalExcludesFile(); !global.empty())
+            global_ = Read(global);
 }
 
 bool WalkFilter::ExcludesFolderName(const std::string& name) const {
@@ -139,18 +143,20 @@ bool WalkFilter::LeavesOut(const std::string& name, bool isFolder) const {
     std::size_t start = full.size() - name.size();
     for (std::size_t k = levels_.size(); k-- > 0;) {
         const Level& level = levels_[k];
-        if (!level.Files.empty() || level.Exclude) {
+        if (!level.Files.empty() || level.Exclude || (level.RepositoryTop && global_)) {
             const std::string path = full.substr(start);
             for (const auto& file : level.Files) {
                 const IgnoreFile::Verdict verdict = file->Match(path, isFolder);
                 if (verdict != IgnoreFile::Verdict::NoMatch)
                     return verdict == IgnoreFile::Verdict::Ignored;
             }
-            if (level.RepositoryTop && level.Exclude) {
-                const IgnoreFile::Verdict verdict = level.Exclude->Match(path, isFolder);
-                if (verdict != IgnoreFile::Verdict::NoMatch)
-                    return verdict == IgnoreFile::Verdict::Ignored;
-            }
+            if (level.RepositoryTop)
+                for (const IgnoreFile* file : {level.Exclude.get(), global_.get()})
+                    if (file != nullptr) {
+                        const IgnoreFile::Verdict verdict = file->Match(path, isFolder);
+                        if (verdict != IgnoreFile::Verdict::NoMatch)
+                            return verdict == IgnoreFile::Verdict::Ignored;
+                    }
         }
         if (level.RepositoryTop)
             return false;

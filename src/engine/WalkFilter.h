@@ -10,7 +10,8 @@
 // What a collection's walks leave out beyond the masks: folders whose names match an exclusion mask that
 // ends in "/" (never entered, at any depth below a listed folder), and, when the batch asks for it, what
 // the ignore files say: .gitignore and .ignore in each folder (the deeper folder's decides; in one folder
-// .ignore over .gitignore) and .git/info/exclude of the repository. A listed folder inside a repository
+// .ignore over .gitignore), .git/info/exclude of the repository and, below them all, the user's global
+// ignore file of git (GitGlobalExcludes.h). A listed folder inside a repository
 // also follows the .gitignore files of the folders above it up to the repository's top, as git does. A
 // folder that holds a ".git" of its own starts a repository of its own. Ignore files can only leave
 // files out, never bring any in: whoever wrote them, they cannot make the run write where it would not.
@@ -45,6 +46,7 @@ private:
 
     std::vector<std::string> folderMasks_;
     bool useIgnoreFiles_;
+    std::shared_ptr<const IgnoreFile> global_; // counts at the top of every repository
     std::vector<Level> levels_;
     std::map<std::string, std::shared_ptr<const IgnoreFile>> read_;
     // What each folder's ignore files say, read once for all the walks of a collection.

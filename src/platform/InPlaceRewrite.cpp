@@ -2,6 +2,7 @@
 
 #include "AttributeMode.h"
 #include "RewriteTarget.h"
+#include "SparseWrite.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -243,7 +244,9 @@ bool RewriteInPlaceWithJournal(const RewritePlan& plan, std::string_view content
     struct timespec times[2] = {original.st_atim, {}};
     if (options.ModificationTime)
         times[1] = {*options.ModificationTime, 0};
-    bool written = WriteAllAt(file.Get(), contents, 0) && ::ftruncate(file.Get(), newSize) == 0;
+    bool written = IsSparse(original)
+                       ? WriteInPlaceKeepingHoles(file.Get(), contents)
+                       : WriteAllAt(file.Get(), contents, 0) && ::ftruncate(file.Get(), newSize) == 0;
     if (written) {
         // Writing takes a capability away, as it does setuid bits: both are put back.
         for (const ExtendedAttribute& attribute : plan.Attributes)

@@ -113,10 +113,21 @@ std::string AppDataFolder() {
     return AsFolder(HomeStem(*home) + "/.local/share");
 }
 
+std::string HomeFolderPath() {
+    const std::optional<std::string> home = HomeFolder();
+    return home ? AsFolder(HomeStem(*home)) : std::string();
+}
+
+std::string ConfigFolder() {
+    if (auto configHome = AbsolutePathFromEnvironment("XDG_CONFIG_HOME"))
+        return AsFolder(*configHome);
+    const std::optional<std::string> home = HomeFolder();
+    return home ? AsFolder(HomeStem(*home) + "/.config") : std::string();
+}
+
 std::string DesktopOrHomeFolder() {
     const std::string desktop = DesktopFolder();
     if (!desktop.empty() && FolderExists(desktop))
         return desktop;
-    const std::optional<std::string> home = HomeFolder();
-    return home ? AsFolder(HomeStem(*home)) : std::string();
+    return HomeFolderPath();
 }

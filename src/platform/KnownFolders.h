@@ -12,6 +12,12 @@ std::string DesktopFolder();
 // Short. The XDG data folder: $XDG_DATA_HOME, otherwise ~/.local/share.
 std::string AppDataFolder();
 
+// The home folder ($HOME, otherwise the account's).
+std::string HomeFolderPath();
+
+// The XDG configuration folder: $XDG_CONFIG_HOME, otherwise ~/.config.
+std::string ConfigFolder();
+
 // The desktop folder when it is there, otherwise the home folder: where a file dialog starts, so that it
 // never falls back on the working folder.
 std::string DesktopOrHomeFolder();

@@ -61,6 +61,27 @@ QPushButton* MakeButton(const char* text, QWidget* parent) {
     return new QPushButton(QString::fromUtf8(text), parent);
 }
 
+// The 添加, 编辑 and 删除 buttons of a grid, in a row at `top` of its page, each wired to its click.
+struct GridButtons {
+    QPushButton*& Add;
+    QPushButton*& Edit;
+    QPushButton*& Delete;
+};
+
+template <typename AddClick, typename EditClick, typename DeleteClick>
+void PlaceGridButtons(AnchoredPage* page, int top, GridButtons buttons, QObject* context, AddClick add,
+                      EditClick edit, DeleteClick remove) {
+    buttons.Add = MakeButton("添加", page);
+    buttons.Edit = MakeButton("编辑", page);
+    buttons.Delete = MakeButton("删除", page);
+    page->Place(buttons.Add, QRect(6, top, 75, 25), kButtonAnchors);
+    page->Place(buttons.Edit, QRect(86, top, 75, 25), kButtonAnchors);
+    page->Place(buttons.Delete, QRect(166, top, 75, 25), kButtonAnchors);
+    QObject::connect(buttons.Add, &QPushButton::clicked, context, add);
+    QObject::connect(buttons.Edit, &QPushButton::clicked, context, edit);
+    QObject::connect(buttons.Delete, &QPushButton::clicked, context, remove);
+}
+
 } // namespace
 
 TSorvaneFrm::TSorvaneFrm(const CommandLine& commandLine, MessageBoxes& boxes, FileDialogs& fileDialogs,
@@ -256,17 +277,11 @@ void TSorvaneFrm::BuildFoldersPage() {
     DirsGrd = new BatchGrid(dirsModel_, TabSheet1);
     DirsGrd->setObjectName(QStringLiteral("DirsGrd"));
     TabSheet1->Place(DirsGrd, QRect(4, 18, 638, 306), AnchorEdge::All);
-    AddDirBtn = MakeButton("添加", TabSheet1);
-    EditDirBtn = MakeButton("编辑", TabSheet1);
-    DeleteDirBtn = MakeButton("删除", TabSheet1);
-    TabSheet1->Place(AddDirBtn, QRect(6, 328, 75, 25), kButtonAnchors);
-    TabSheet1->Place(EditDirBtn, QRect(86, 328, 75, 25), kButtonAnchors);
-    TabSheet1->Place(DeleteDirBtn, QRect(166, 328, 75, 25), kButtonAnchors);
+    PlaceGridButtons(
+        TabSheet1, 328, {AddDirBtn, EditDirBtn, DeleteDirBtn}, this, [this] { AddDirBtnClick(); },
+        [this] { EditDirBtnClick(); }, [this] { DeleteDirBtnClick(); });
     SpeedButton3 = MakeHelpButton(TabSheet1, "Folders");
 
-    connect(AddDirBtn, &QPushButton::clicked, this, [this] { AddDirBtnClick(); });
-    connect(EditDirBtn, &QPushButton::clicked, this, [this] { EditDirBtnClick(); });
-    connect(DeleteDirBtn, &QPushButton::clicked, this, [this] { DeleteDirBtnClick(); });
     DirsGrd->OnDoubleClick = [this] { EditDirBtnClick(); };
     DirsGrd->OnDeleteKey = [this] { DeleteKeyInGrid(DirsGrd, batch_.Directories); };
 }
@@ -277,35 +292,24 @@ void TSorvaneFrm::BuildFileTypesPage() {
     FileTypesGrd = new BatchGrid(fileTypesModel_, TabSheet2);
     FileTypesGrd->setObjectName(QStringLiteral("FileTypesGrd"));
     TabSheet2->Place(FileTypesGrd, QRect(4, 18, 638, 122), AnchorEdge::All);
-    AddTypeBtn = MakeButton("添加", TabSheet2);
-    EditTypeBtn = MakeButton("编辑", TabSheet2);
-    DeleteTypeBtn = MakeButton("删除", TabSheet2);
-    TabSheet2->Place(AddTypeBtn, QRect(6, 144, 75, 25), kButtonAnchors);
-    TabSheet2->Place(EditTypeBtn, QRect(86, 144, 75, 25), kButtonAnchors);
-    TabSheet2->Place(DeleteTypeBtn, QRect(166, 144, 75, 25), kButtonAnchors);
+    PlaceGridButtons(
+        TabSheet2, 144, {AddTypeBtn, EditTypeBtn, DeleteTypeBtn}, this, [this] { AddTypeBtnClick(); },
+        [this] { EditTypeBtnClick(); }, [this] { DeleteTypeBtnClick(); });
     Label3 = MakeLabel("可执行文件:", TabSheet2);
     TabSheet2->Place(Label3, QRect(4, 179, 400, 14), kButtonAnchors);
     ExclFileTypesGrd = new BatchGrid(exclFileTypesModel_, TabSheet2);
     ExclFileTypesGrd->setObjectName(QStringLiteral("ExclFileTypesGrd"));
     TabSheet2->Place(ExclFileTypesGrd, QRect(4, 193, 638, 122),
                      AnchorEdge::Left | AnchorEdge::Right | AnchorEdge::Bottom);
-    AddExclFileBtn = MakeButton("添加", TabSheet2);
-    EditExclFileBtn = MakeButton("编辑", TabSheet2);
-    DeleteExclFileBtn = MakeButton("删除", TabSheet2);
-    TabSheet2->Place(AddExclFileBtn, QRect(6, 319, 75, 25), kButtonAnchors);
-    TabSheet2->Place(EditExclFileBtn, QRect(86, 319, 75, 25), kButtonAnchors);
-    TabSheet2->Place(DeleteExclFileBtn, QRect(166, 319, 75, 25), kButtonAnchors);
+    PlaceGridButtons(
+        TabSheet2, 319, {AddExclFileBtn, EditExclFileBtn, DeleteExclFileBtn}, this,
+        [this] { AddExclFileBtnClick(); }, [this] { EditExclFileBtnClick(); },
+        [this] { DeleteExclFileBtnClick(); });
     SpeedButton4 = MakeHelpButton(TabSheet2, "File Types");
 
     FileTypesGrd->SetColumnWidth(0, kMaskColumnWidth);
     ExclFileTypesGrd->SetColumnWidth(0, kMaskColumnWidth);
 
-    connect(AddTypeBtn, &QPushButton::clicked, this, [this] { AddTypeBtnClick(); });
-    connect(EditTypeBtn, &QPushButton::clicked, this, [this] { EditTypeBtnClick(); });
-    connect(DeleteTypeBtn, &QPushButton::clicked, this, [this] { DeleteTypeBtnClick(); });
-    connect(AddExclFileBtn, &QPushButton::clicked, this, [this] { AddExclFileBtnClick(); });
-    connect(EditExclFileBtn, &QPushButton::clicked, this, [this] { EditExclFileBtnClick(); });
-    connect(DeleteExclFileBtn, &QPushButton::clicked, this, [this] { DeleteExclFileBtnClick(); });
     FileTypesGrd->OnDoubleClick = [this] { EditTypeBtnClick(); };
     ExclFileTypesGrd->OnDoubleClick = [this] { EditExclFileBtnClick(); };
     FileTypesGrd->OnDeleteKey = [this] { DeleteKeyInGrid(FileTypesGrd, batch_.FileTypes); };
@@ -318,19 +322,14 @@ void TSorvaneFrm::BuildStringsPage() {
     StringsGrd = new BatchGrid(stringsModel_, TabSheet3);
     StringsGrd->setObjectName(QStringLiteral("StringsGrd"));
     TabSheet3->Place(StringsGrd, QRect(4, 18, 638, 306), AnchorEdge::All);
-    AddStringsBtn = MakeButton("添加", TabSheet3);
-    EditStringsBtn = MakeButton("编辑", TabSheet3);
-    DeleteStringsBtn = MakeButton("删除", TabSheet3);
-    TabSheet3->Place(AddStringsBtn, QRect(6, 328, 75, 25), kButtonAnchors);
-    TabSheet3->Place(EditStringsBtn, QRect(86, 328, 75, 25), kButtonAnchors);
-    TabSheet3->Place(DeleteStringsBtn, QRect(166, 328, 75, 25), kButtonAnchors);
+    PlaceGridButtons(
+        TabSheet3, 328, {AddStringsBtn, EditStringsBtn, DeleteStringsBtn}, this,
+        [this] { AddStringsBtnClick(); }, [this] { EditStringsBtnClick(); },
+        [this] { DeleteStringsBtnClick(); });
     SpeedButton5 = MakeHelpButton(TabSheet3, "Strings");
 
     StringsGrd->SetColumnWidth(2, kOptionLettersColumnWidth);
 
-    connect(AddStringsBtn, &QPushButton::clicked, this, [this] { AddStringsBtnClick(); });
-    connect(EditStringsBtn, &QPushButton::clicked, this, [this] { EditStringsBtnClick(); });
-    connect(DeleteStringsBtn, &QPushButton::clicked, this, [this] { DeleteStringsBtnClick(); });
     StringsGrd->OnDoubleClick = [this] { EditStringsBtnClick(); };
     StringsGrd->OnDeleteKey = [this] { DeleteKeyInGrid(StringsGrd, batch_.Strings); };
 }

@@ -8,16 +8,11 @@ set -euo pipefail
 program=$1
 case_name=$2
 
-work=$(mktemp -d)
-trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+. "$(dirname "$0")/cli_support.sh"
+start_work_folder
 # No display of any kind, and no platform chosen for the program.
 unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET QT_QPA_PLATFORM
 export LANG=C.UTF-8
-
-. "$(dirname "$0")/cli_support.sh"
 
 # Runs the program; status, and the files out and err, hold what it gave.
 run() {

@@ -1,5 +1,15 @@
 # Shared by the end-to-end cases: fixtures and checks in the work folder $work of the case.
 
+# A fresh work folder for the case, with a home and a runtime folder of its own, removed at the end (with
+# whatever the case made read-only).
+start_work_folder() {
+    work=$(mktemp -d)
+    trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+    export HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data
+    export XDG_RUNTIME_DIR=$work/runtime
+    mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+}
+
 fail() {
     echo "FAIL ($case_name): $*" >&2
     exit 1

@@ -7,14 +7,9 @@ set -euo pipefail
 program=$1
 case_name=$2
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-
 . "$(dirname "$0")/cli_support.sh"
+start_work_folder
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 # Runs the program with a time limit; sets status to its exit status (124 when it was still running).
 run() {

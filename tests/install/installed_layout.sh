@@ -35,23 +35,38 @@ types=$(XDG_DATA_DIRS=$share:/usr/share "$mime_type_of" "$work/types/job.ini" "$
 application/x-sorvane-definition
 text/plain" ] || fail "file types: $types"
 
-# The manual page is formatted without a warning and tells every switch.
-page=$share/man/man1/sorvane.1.gz
-warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=all -l "$page" 2>&1 > /dev/null) || fail "man -l failed"
-[ -z "$warnings" ] || fail "warnings in the manual page: $warnings"
-text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2> /dev/null)
+# Each manual page is formatted without a warning and tells every switch.
 switches="-f -r -s /CheckInternet --batch --find --replace --in --depth --mask --exclude --options --backup --save
 --dry-run --undo --help --version"
 # Where the program can tell its own switches, every one of them too.
 if help=$(QT_QPA_PLATFORM=offscreen timeout 5 "$dest/usr/bin/sorvane" --help 2> /dev/null) && [ -n "$help" ]; then
     switches="$switches $(grep -o -- '--[a-z][a-z-]*' <<< "$help" | sort -u | tr '\n' ' ')"
 fi
-for switch in $switches; do
-    grep -q -- "^ *$switch" <<< "$text" || grep -q -- "[ [(]$switch\b" <<< "$text" || fail "the manual page does not tell $switch"
-done
-for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" FILES; do
-    grep -qx "$section" <<< "$text" || fail "no $section in the manual page"
-done
+check_manual_page() {
+    local page=$1 sections=$2 warnings text switch section
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=all -l "$page" 2>&1 > /dev/null) || fail "man -l $page failed"
+    [ -z "$warnings" ] || fail "warnings in the manual page $page: $warnings"
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2> /dev/null)
+    for switch in $switches; do
+        grep -q -- "^ *$switch" <<< "$text" || grep -q -- "[ [(]$switch\b" <<< "$text" ||
+            fail "the manual page $page does not tell $switch"
+    done
+    while read -r section; do
+        grep -qx "$section" <<< "$text" || fail "no $section in the manual page $page"
+    done <<< "$sections"
+}
+check_manual_page "$share/man/man1/sorvane.1.gz" "NAME
+SYNOPSIS
+DESCRIPTION
+OPTIONS
+EXIT STATUS
+FILES"
+check_manual_page "$share/man/zh_CN/man1/sorvane.1.gz" "名称
+概要
+描述
+选项
+退出状态
+文件"
 
 runs_a_batch "$dest/usr/bin/sorvane"
 echo "PASS: installed layout"

@@ -48,11 +48,13 @@ TEST(CommandRequestTest, BuildsTheBatchInTheOrderOfTheOptions) {
     EXPECT_EQ(batch.Options.Backup, BackupMode::CopyWithNewName);
 }
 
-TEST(CommandRequestTest, TheRegularExpressionLetterIsAnOption) {
+TEST(CommandRequestTest, EveryOptionLetterOfAPairIsAnOption) {
     const CommandRequest request = ReadCommandRequest(
-        {"--batch", "--find", "count\\((\\w+)\\)", "--replace", "tally($1)", "--options", "xc", "--in", "/srv"});
+        {"--batch", "--find", "count\\((\\w+)\\)", "--replace", "tally($1)", "--options", "xc", "--find", "a\nb",
+         "--replace", "c", "--options", "bl", "--in", "/srv"});
     ASSERT_TRUE(request.Batch) << ToUtf8(request.Error);
     EXPECT_EQ(Row(request.Batch->Strings, 1).back(), "cx");
+    EXPECT_EQ(Row(request.Batch->Strings, 2).back(), "lb");
 }
 
 TEST(CommandRequestTest, DefaultsMakeABatchOfTheFolderAloneForEveryFile) {

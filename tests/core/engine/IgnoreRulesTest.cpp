@@ -1,10 +1,12 @@
 #include "EngineFixture.h"
 
+#include "engine/GitGlobalExcludes.h"
 #include "engine/WalkFilter.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <sys/wait.h>
@@ -12,6 +14,32 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// HOME and XDG_CONFIG_HOME in a folder of the test's own, for the program and for git (whose system
+// configuration is left out), so that no configuration of the machine's user decides anything.
+class OwnGitConfiguration {
+public:
+    explicit OwnGitConfiguration(const std::string& home) {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "GIT_CONFIG_NOSYSTEM"})
+            if (const char* value = std::getenv(name))
+                saved_.emplace_back(name, value);
+            else
+                saved_.emplace_back(name, std::nullopt);
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+        ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
+    }
+    ~OwnGitConfiguration() {
+        for (const auto& [name, value] : saved_)
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 struct IgnoreRow {
     std::string Path; // relative to the repository's top, "/" between names
@@ -115,6 +143,23 @@ const IgnoreCase kCases[] = {
     {"letter case counts",
      {{".gitignore", "Makefile\n"}},
      {{"Makefile", false, true}, {"makefile", false, false}}},
+    {"the user's global ignore file counts below the repository's own files",
+     {{"~/.config/git/ignore", "*.swp\nsecret\n"},
+      {".gitignore", "!keep.swp\n"},
+      {".git/info/exclude", "!b.swp\n"}},
+     {{"a.swp", false, true},
+      {"d/e/a.swp", false, true},
+      {"keep.swp", false, false},
+      {"b.swp", false, false},
+      {"secret", true, true},
+      {"secrets", false, false}}},
+    {"core.excludesFile names the global ignore file instead",
+     {{"~/.config/git/config", "[core]\n\texcludesFile = ~/unused\n"},
+      {"~/.gitconfig", "[user]\n\tname = x\n[Core]\n\texcludesfile = \"~/my ignores\" ; where they are\n"},
+      {"~/my ignores", "*.log\n"},
+      {"~/unused", "*.txt\n"},
+      {"~/.config/git/ignore", "*.tmp\n"}},
+     {{"a.log", false, true}, {"a.txt", false, false}, {"a.tmp", false, false}}},
 };
 
 // Runs git in the folder with the paths on its standard input; gives the paths it reports ignored.
@@ -164,12 +209,16 @@ TEST(IgnoreRules, DecideAsGitCheckIgnoreDoes) {
     int rows = 0;
     for (const IgnoreCase& c : kCases) {
         TemporaryFolder folder;
+        const OwnGitConfiguration configuration(fs::canonical(folder.Path()).string() + "/home");
         const std::string top = fs::canonical(folder.Path()).string() + "/top";
         fs::create_directories(top);
         ASSERT_EQ(std::system(("git init -q '" + top + "'").c_str()), 0);
         for (const auto& [path, contents] : c.Files) {
-            fs::create_directories(fs::path(top + "/" + path).parent_path());
-            WriteFile(top + "/" + path, contents);
+            // Paths beginning with "~/" are in the home folder.
+            const std::string full =
+                path.starts_with("~/") ? std::string(std::getenv("HOME")) + path.substr(1) : top + "/" + path;
+            fs::create_directories(fs::path(full).parent_path());
+            WriteFile(full, contents);
         }
         // Each row's path is made for that row alone, so that a file and a folder may share a name.
         for (const IgnoreRow& row : c.Rows) {
@@ -192,6 +241,25 @@ TEST(IgnoreRules, DecideAsGitCheckIgnoreDoes) {
         }
     }
     EXPECT_GE(rows, 40);
+}
+
+TEST(IgnoreRules, ExcludesFileSettingReadsAsGitConfigDoes) {
+    const struct {
+        const char* Config;
+        std::optional<std::string> Setting;
+    } rows[] = {
+        {"[core]\n\texcludesFile = ~/.ignore-all\n", "~/.ignore-all"},
+        {"[CORE]\nExcludesFile=/a/b   # comment\n", "/a/b"},
+        {"[core]\nexcludesfile = \"/with space/x\" ;c\n", "/with space/x"},
+        {"[core]\nexcludesfile = /first\n[core]\nexcludesfile = /second\n", "/second"},
+        {"[core \"sub\"]\nexcludesfile = /not-core\n", std::nullopt},
+        {"[user]\nexcludesfile = /not-core\n", std::nullopt},
+        {"[core] excludesfile = /on-the-header-line\n", "/on-the-header-line"},
+        {"[core]\n# excludesfile = /commented\n", std::nullopt},
+        {"[core]\nexcludesfile = a\\\"b\n", "a\"b"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(ExcludesFileSetting(row.Config), row.Setting) << row.Config;
 }
 
 TEST(IgnoreRules, WithoutTheOptionOnlyFolderExclusionsCount) {

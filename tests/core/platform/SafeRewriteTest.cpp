@@ -330,25 +330,35 @@ TEST(WriteFileReplacing, MakesANewFileWithTheUsualPermissionsOrReplacesOne) {
     EXPECT_TRUE(LeftoversIn(folder.Path()).empty());
 }
 
-// A sparse file keeps its holes where the new contents keep their zeros.
+// A sparse file keeps its holes where the new contents keep their zeros, whether it is replaced by a
+// rename (one name) or written in place (several names).
 TEST(RewriteFileSafely, KeepsTheHolesOfASparseFile) {
-    TemporaryFolder folder;
-    const std::string file = folder.Path("sparse.img");
-    constexpr off_t kSize = 64 << 20;
-    {
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT, 0644);
-        (void)!::pwrite(fd, "alpha", 5, 0);
-        (void)!::pwrite(fd, "alpha", 5, kSize - 5);
-        ::close(fd);
+    for (const bool hardLinked : {false, true}) {
+        TemporaryFolder folder;
+        const std::string file = folder.Path("sparse.img");
+        constexpr off_t kSize = 64 << 20;
+        {
+            const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT, 0644);
+            (void)!::pwrite(fd, "alpha", 5, 0);
+            (void)!::pwrite(fd, "alpha", 5, kSize / 2);
+            (void)!::pwrite(fd, "alpha", 5, kSize - 5);
+            ::close(fd);
+        }
+        if (static_cast<off_t>(StatOf(file).st_blocks) * 512 >= kSize)
+            GTEST_SKIP() << "this file system keeps no holes";
+        if (hardLinked) {
+            ASSERT_EQ(::link(file.c_str(), folder.Path("second-name.img").c_str()), 0);
+        }
+        std::string contents(static_cast<size_t>(kSize), '\0');
+        contents.replace(0, 5, "omega");
+        contents.replace(static_cast<size_t>(kSize) - 5, 5, "omega");
+        ASSERT_TRUE(RewriteFileSafely(file, contents, {})) << hardLinked;
+        EXPECT_EQ(ReadBytes(file), contents) << hardLinked;
+        EXPECT_LT(static_cast<off_t>(StatOf(file).st_blocks) * 512, 1 << 20) << hardLinked;
+        if (hardLinked) {
+            EXPECT_EQ(StatOf(folder.Path("second-name.img")).st_ino, StatOf(file).st_ino);
+        }
     }
-    if (static_cast<off_t>(StatOf(file).st_blocks) * 512 >= kSize)
-        GTEST_SKIP() << "this file system keeps no holes";
-    std::string contents(static_cast<size_t>(kSize), '\0');
-    contents.replace(0, 5, "omega");
-    contents.replace(static_cast<size_t>(kSize) - 5, 5, "omega");
-    ASSERT_TRUE(RewriteFileSafely(file, contents, {}));
-    EXPECT_EQ(ReadBytes(file), contents);
-    EXPECT_LT(static_cast<off_t>(StatOf(file).st_blocks) * 512, 1 << 20);
 }
 
 // The inode flags a user may set on their own file go with its contents; privileged ones never do.

@@ -15,6 +15,7 @@
 #include "shell/QtFileDialogs.h"
 #include "shell/QtMessageBoxes.h"
 #include "shell/ReplaceConfirm.h"
+#include "support/Screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,21 +32,8 @@
 
 namespace {
 
-void Append(Table& table, std::initializer_list<const char*> cells) {
-    GridAppendRow(table);
-    int col = 0;
-    for (const char* cell : cells)
-        table.SetCell(table.RowCount() - 1, col++, ToCodePage(cell));
-}
-
 bool Save(QWidget* widget, const QString& file) {
-    QApplication::processEvents();
-    QTest::qWait(200);
-    if (!widget->grab().save(file)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-        return false;
-    }
-    return true;
+    return SaveScreenshot(widget, file, 200);
 }
 
 // Saves the next modal dialog once it is up, then closes it.
@@ -111,9 +99,9 @@ int main(int argc, char** argv) {
     QtMessageBoxes boxes;
     TSorvaneFrm window(CommandLine({"screenshots"}), boxes, dialogs);
     BatchDefinition& batch = window.Batch();
-    Append(batch.Directories, {"/home/li/网站/html", "所有"});
-    Append(batch.Directories, {"/home/li/网站/模板", "第一层"});
-    Append(batch.Strings, {"版权所有 2003", "版权所有 2004", "c"});
+    AppendRow(batch.Directories, {"/home/li/网站/html", "所有"});
+    AppendRow(batch.Directories, {"/home/li/网站/模板", "第一层"});
+    AppendRow(batch.Strings, {"版权所有 2003", "版权所有 2004", "c"});
     window.DefinitionFileName = ToCodePage("/home/li/任务/网站更新.ini");
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))

@@ -13,6 +13,7 @@
 #include "shell/QtMessageBoxes.h"
 #include "shell/ReplaceConfirm.h"
 #include "shell/Thermo.h"
+#include "support/Screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,21 +31,8 @@
 
 namespace {
 
-void Append(Table& table, std::initializer_list<const char*> cells) {
-    GridAppendRow(table);
-    int col = 0;
-    for (const char* cell : cells)
-        table.SetCell(table.RowCount() - 1, col++, ToCodePage(cell));
-}
-
 bool Save(QWidget* widget, const QString& file) {
-    QApplication::processEvents();
-    QTest::qWait(100);
-    if (!widget->grab().save(file)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-        return false;
-    }
-    return true;
+    return SaveScreenshot(widget, file, 100);
 }
 
 } // namespace
@@ -60,16 +48,16 @@ int main(int argc, char** argv) {
     // An argument that is no switch keeps the start-up tip away.
     TSorvaneFrm window(CommandLine({"screenshots"}), boxes, dialogs);
     BatchDefinition& batch = window.Batch();
-    Append(batch.Directories, {"/home/li/网站/html", "所有"});
-    Append(batch.Directories, {"/home/li/网站/模板", "第一层"});
-    Append(batch.Directories, {"/srv/www/docs", "无"});
-    Append(batch.FileTypes, {"*.htm", "网页"});
-    Append(batch.FileTypes, {"*.html", "网页"});
-    Append(batch.FileTypes, {"*.css", "样式表"});
-    Append(batch.ExcludeFileTypes, {"*.bak", "备份文件"});
-    Append(batch.Strings, {"版权所有 2003", "版权所有 2004", "c"});
-    Append(batch.Strings, {"<br>{CR}{LF}", "<br />{CR}{LF}", ""});
-    Append(batch.Strings, {"旧公司名称", "新公司名称", "nw"});
+    AppendRow(batch.Directories, {"/home/li/网站/html", "所有"});
+    AppendRow(batch.Directories, {"/home/li/网站/模板", "第一层"});
+    AppendRow(batch.Directories, {"/srv/www/docs", "无"});
+    AppendRow(batch.FileTypes, {"*.htm", "网页"});
+    AppendRow(batch.FileTypes, {"*.html", "网页"});
+    AppendRow(batch.FileTypes, {"*.css", "样式表"});
+    AppendRow(batch.ExcludeFileTypes, {"*.bak", "备份文件"});
+    AppendRow(batch.Strings, {"版权所有 2003", "版权所有 2004", "c"});
+    AppendRow(batch.Strings, {"<br>{CR}{LF}", "<br />{CR}{LF}", ""});
+    AppendRow(batch.Strings, {"旧公司名称", "新公司名称", "nw"});
     window.DefinitionFileName = ToCodePage("/home/li/任务/网站更新.ini");
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
@@ -126,7 +114,7 @@ int main(int argc, char** argv) {
     ok = write("news.htm", "<p>新闻</p>\n") && ok;
     BatchDefinition& previewed = window.Batch();
     previewed.Directories = BatchDefinition().Directories;
-    Append(previewed.Directories, {site.path().toUtf8().constData(), "无"});
+    AppendRow(previewed.Directories, {site.path().toUtf8().constData(), "无"});
     previewed.Options.ShowFileList = false;
     RunPreview preview;
     if (!window.Engine().PreviewBatch(preview))
