@@ -82,8 +82,9 @@ const std::string& EverySixteenBytesQuarterText() {
 // word's second character and the next word's first, so that every straddling candidate is refused.
 const std::string& ChineseText() {
     static const std::string text = [] {
-        const std::string words[] = {ToCodePage("我们"), ToCodePage("学生"), ToCodePage("的"), ToCodePage("问题"),
-                                     ToCodePage("中文"), ToCodePage("文件"), ToCodePage("，"), ToCodePage("。\n")};
+        const std::string words[] = {ToCodePage("我们"), ToCodePage("学生"), ToCodePage("的"),
+                                     ToCodePage("问题"), ToCodePage("中文"), ToCodePage("文件"),
+                                     ToCodePage("，"),   ToCodePage("。\n")};
         std::mt19937 random(11);
         std::string built;
         built.reserve(kBufferSize + 16);
@@ -166,13 +167,13 @@ void RunCase(benchmark::State& bench, const Case& pair) {
         replacements = 0;
         bench.ResumeTiming();
         if (regex) {
-            const RegexPassResult result = ReplaceRegexInBuffer(buffer, *regex->Pair, "/bench.txt", occurrences,
-                                                                replacements, runState, services);
+            const RegexPassResult result = ReplaceRegexInBuffer(
+                buffer, *regex->Pair, "/bench.txt", occurrences, replacements, runState, services);
             if (!result.Failure.empty())
                 bench.SkipWithError(result.Failure.c_str());
         } else {
-            ReplaceInBuffer(buffer, pair.Find, pair.Replace, pair.Letters, "/bench.txt", occurrences, replacements,
-                            runState, services);
+            ReplaceInBuffer(buffer, pair.Find, pair.Replace, pair.Letters, "/bench.txt", occurrences,
+                            replacements, runState, services);
         }
         benchmark::DoNotOptimize(buffer.data());
     }

@@ -42,8 +42,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -113,7 +113,8 @@ struct Options {
 }
 
 long long Now() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -138,7 +139,8 @@ public:
         struct rlimit limit {};
         ::getrlimit(RLIMIT_NOFILE, &limit);
         const long long inFlight = 2 * (static_cast<long long>(options.Window) + options.Workers);
-        keepBudget_ = std::max(0LL, static_cast<long long>(limit.rlim_cur) - 2 * options.Folders - inFlight - 64);
+        keepBudget_ =
+            std::max(0LL, static_cast<long long>(limit.rlim_cur) - 2 * options.Folders - inFlight - 64);
         const std::string text = [&] {
             std::string line = "alpha bravo needle charlie delta echo foxtrot golf hotel india juliet\n";
             std::string built;
@@ -156,8 +158,8 @@ public:
             if (fd < 0)
                 Fail("open " + path.string());
             folderFds_.push_back(fd);
-            backupFds_.push_back(Has(Backup) ? ::open((path / "BACKUP").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                                             : -1);
+            backupFds_.push_back(
+                Has(Backup) ? ::open((path / "BACKUP").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
         }
         for (int file = 0; file < options.Files; ++file) {
             const int folder = int(static_cast<long long>(file) * options.Folders / options.Files);
@@ -236,7 +238,8 @@ private:
     void ReadStep(Job& job, std::string& contents) {
         const File& file = files_[job.Index];
         Timed(Read, [&] {
-            job.OldFd = ::openat(folderFds_[file.FolderIndex], file.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            job.OldFd =
+                ::openat(folderFds_[file.FolderIndex], file.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
             if (job.OldFd < 0 || ::fstat(job.OldFd, &job.Status) != 0)
                 Fail("open " + file.Name);
             contents.resize(std::size_t(job.Status.st_size));
@@ -262,8 +265,8 @@ private:
         const File& file = files_[job.Index];
         if (Has(Backup))
             Timed(Backup, [&] {
-                if (::linkat(AT_FDCWD, ProcPath(job.OldFd).c_str(), backupFds_[file.FolderIndex], file.Name.c_str(),
-                             AT_SYMLINK_FOLLOW) != 0)
+                if (::linkat(AT_FDCWD, ProcPath(job.OldFd).c_str(), backupFds_[file.FolderIndex],
+                             file.Name.c_str(), AT_SYMLINK_FOLLOW) != 0)
                     Fail("link into BACKUP " + file.Name);
             });
         if (Has(Mark))
@@ -281,7 +284,8 @@ private:
             if (job.NewFd < 0) {
                 // A file system without unnamed files: a named one, whose naming is then already done.
                 refusedUnnamed_ = true;
-                job.NewFd = ::openat(folderFd, TemporaryName(job).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                job.NewFd = ::openat(folderFd, TemporaryName(job).c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
                 if (job.NewFd < 0)
                     Fail("create beside " + file.Name);
             }
@@ -296,7 +300,8 @@ private:
             Timed(Metadata, [&] {
                 const struct timespec times[2] = {job.Status.st_atim, job.Status.st_mtim};
                 if (::fchmod(job.NewFd, job.Status.st_mode & 07777) != 0 ||
-                    ::fsetxattr(job.NewFd, kArchiveAttributeName, "1", 1, 0) != 0 || ::futimens(job.NewFd, times) != 0)
+                    ::fsetxattr(job.NewFd, kArchiveAttributeName, "1", 1, 0) != 0 ||
+                    ::futimens(job.NewFd, times) != 0)
                     Fail("metadata beside " + file.Name);
             });
         if (Has(Flush))
@@ -542,7 +547,8 @@ Measured Measure(const Options& options, unsigned steps) {
         ::close(rootFd);
         all.push_back(measured);
     }
-    std::sort(all.begin(), all.end(), [](const Measured& a, const Measured& b) { return a.Seconds < b.Seconds; });
+    std::sort(all.begin(), all.end(),
+              [](const Measured& a, const Measured& b) { return a.Seconds < b.Seconds; });
     Measured median = all[all.size() / 2];
     median.Fastest = all.front().Seconds;
     median.Slowest = all.back().Seconds;
@@ -554,7 +560,7 @@ std::string FileSystemName(const fs::path& path) {
     if (::statfs(path.c_str(), &info) != 0)
         return "unknown";
     static const std::map<long, const char*> kNames = {
-        {0xEF53, "ext2/3/4"}, {0x01021994, "tmpfs"}, {0x58465342, "xfs"}, {0x9123683E, "btrfs"},
+        {0xEF53, "ext2/3/4"}, {0x01021994, "tmpfs"}, {0x58465342, "xfs"},     {0x9123683E, "btrfs"},
         {0x2FC12FC1, "zfs"},  {0x65735546, "fuse"},  {0x794C7630, "overlay"}, {0xF2F52010, "f2fs"},
     };
     const auto found = kNames.find(long(info.f_type));
@@ -667,22 +673,26 @@ int main(int argc, char** argv) {
         std::printf("%-34s %12.1f %12.1f %12.1f  %.1f-%.1f\n", kStepInfo[step].Title, alone, cumulative,
                     cumulative - before, measured[upTo].Fastest * 1e6 / options.Files,
                     measured[upTo].Slowest * 1e6 / options.Files);
-        const long long closed = std::max(measured[needs | Bit(Step(step))].ClosedInside, measured[upTo].ClosedInside);
+        const long long closed =
+            std::max(measured[needs | Bit(Step(step))].ClosedInside, measured[upTo].ClosedInside);
         if (closed > 0)
-            std::printf("  (up to %lld descriptors closed inside the measured time: the limit of open files)\n",
-                        closed);
+            std::printf(
+                "  (up to %lld descriptors closed inside the measured time: the limit of open files)\n",
+                closed);
         std::fflush(stdout);
         before = cumulative;
     }
-    std::printf("(alone: with only the steps it needs, less those; a step cheaper than the noise can come out "
-                "below zero)\n");
+    std::printf(
+        "(alone: with only the steps it needs, less those; a step cheaper than the noise can come out "
+        "below zero)\n");
     const Measured& all = measured[upTo];
     std::printf("\nper call, in the run of every step:\n");
     for (int step = 0; step < kSteps; ++step)
         std::printf("  %-32s %10.1f µs  %8lld calls\n", kStepInfo[step].Title,
                     all.Calls[step] ? double(all.Spent[step]) / 1e3 / double(all.Calls[step]) : 0.0,
                     all.Calls[step]);
-    std::printf("total, every step: %.3f s, %.1f µs per file%s\n", all.Seconds, all.Seconds * 1e6 / options.Files,
+    std::printf("total, every step: %.3f s, %.1f µs per file%s\n", all.Seconds,
+                all.Seconds * 1e6 / options.Files,
                 all.RefusedUnnamed ? " (O_TMPFILE refused: named temporary files)" : "");
     return 0;
 }
