@@ -78,81 +78,13 @@ const std::string& EverySixteenBytesQuarterText() {
     return text;
 }
 
-void RunPair(benchmark::State& bench, const std::string& text, const std::string& find,
-             const std::string& replace, const std::string& letters) {
-    QuietServices services;
-    RunState runState;
-    runState.Reset(false);
-    long long occurrences = 0;
-    long long replacements = 0;
-    std::string buffer;
-    for (auto _ : bench) {
-        bench.PauseTiming();
-        buffer = text;
-        occurrences = 0;
-        replacements = 0;
-        bench.ResumeTiming();
-        ReplaceInBuffer(buffer, find, replace, letters, "/bench.txt", occurrences, replacements, runState,
-                        services);
-        benchmark::DoNotOptimize(buffer.data());
-    }
-    const double bytes = static_cast<double>(text.size()) * static_cast<double>(bench.iterations());
-    bench.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-    bench.counters["MB/s"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
-    bench.counters["occurrences"] = static_cast<double>(occurrences);
-    bench.counters["replacements"] = static_cast<double>(replacements);
-}
-
-void NoMatch(benchmark::State& bench) {
-    RunPair(bench, PlainText(), "seated", "x", "c");
-}
-void OnePercentOfLines(benchmark::State& bench) {
-    RunPair(bench, OnePercentText(), "target", "goal", "c");
-}
-void EverySixteenBytes(benchmark::State& bench) {
-    RunPair(bench, EverySixteenBytesText(), "KEY", "value", "c");
-}
-// The same on a quarter of the buffer: a quarter of the time when the cost is linear.
-void EverySixteenBytesQuarterBuffer(benchmark::State& bench) {
-    RunPair(bench, EverySixteenBytesQuarterText(), "KEY", "value", "c");
-}
-void EverySixteenBytesSameLength(benchmark::State& bench) {
-    RunPair(bench, EverySixteenBytesText(), "KEY", "LCK", "c");
-}
-void EverySixteenBytesShorter(benchmark::State& bench) {
-    RunPair(bench, EverySixteenBytesText(), "KEY", "k", "c");
-}
-void WhiteSpaceMode(benchmark::State& bench) {
-    RunPair(bench, OnePercentText(), "old{TAB} target", "goal", "cn");
-}
-void WhiteSpaceModeNoMatch(benchmark::State& bench) {
-    RunPair(bench, PlainText(), "seated  place", "x", "cn");
-}
-void WholeWordMode(benchmark::State& bench) {
-    RunPair(bench, OnePercentText(), "target", "goal", "cw");
-}
-void WholeWordModeNoMatch(benchmark::State& bench) {
-    RunPair(bench, PlainText(), "seated", "x", "cw");
-}
-void CaseInsensitive(benchmark::State& bench) {
-    RunPair(bench, OnePercentText(), "TARGET", "goal", "");
-}
-void CaseInsensitiveNoMatch(benchmark::State& bench) {
-    RunPair(bench, PlainText(), "SEATED", "x", "");
-}
-void AllModesTogether(benchmark::State& bench) {
-    RunPair(bench, OnePercentText(), "OLD  TARGET", "goal", "nw");
-}
-void LineBreaksAndWordBounds(benchmark::State& bench) {
-    RunPair(bench, OnePercentText(), "target", "goal", "clb");
-}
-
 // Lines of Chinese words in the code page; the find text is a character pair found nowhere, made of a
 // word's second character and the next word's first, so that every straddling candidate is refused.
 const std::string& ChineseText() {
     static const std::string text = [] {
-        const std::string words[] = {ToCodePage("我们"), ToCodePage("学生"), ToCodePage("的"), ToCodePage("问题"),
-                                     ToCodePage("中文"), ToCodePage("文件"), ToCodePage("，"), ToCodePage("。\n")};
+        const std::string words[] = {ToCodePage("我们"), ToCodePage("学生"), ToCodePage("的"),
+                                     ToCodePage("问题"), ToCodePage("中文"), ToCodePage("文件"),
+                                     ToCodePage("，"),   ToCodePage("。\n")};
         std::mt19937 random(11);
         std::string built;
         built.reserve(kBufferSize + 16);
@@ -163,33 +95,68 @@ const std::string& ChineseText() {
     }();
     return text;
 }
-void ChineseNoMatch(benchmark::State& bench) {
-    RunPair(bench, ChineseText(), ToCodePage("世界"), "x", "c");
-}
-void ChineseCaseInsensitiveWordBounds(benchmark::State& bench) {
-    RunPair(bench, ChineseText(), ToCodePage("学生"), ToCodePage("同学"), "b");
-}
-
 // The worst case of matching that tries each start in turn: a find text of 1 MB whose first half begins
 // at every position of 2 MB, and which fails in its middle.
-void LongFindTextOverTwoMegabytes(benchmark::State& bench) {
+const std::string& TwoMegabytesOfOneLetter() {
     static const std::string text(2u << 20, 'a');
-    static const std::string find = std::string(1u << 19, 'a') + "b" + std::string(1u << 19, 'a');
-    RunPair(bench, text, find, "x", "c");
+    return text;
 }
 
-// A pair with "x" as a run applies it: compiled once, then applied to the buffer.
-void RunRegexPair(benchmark::State& bench, const std::string& text, const std::string& find,
-                  const std::string& replace, const std::string& letters) {
+struct Case {
+    const char* Name;
+    const std::string& (*Text)();
+    std::string Find;
+    std::string Replace;
+    std::string Letters;
+    // A pair with "x" goes through the regular-expression matcher: compiled once, then applied.
+    bool Regex = false;
+};
+
+std::vector<Case> Cases() {
+    const std::string longFind = std::string(1u << 19, 'a') + "b" + std::string(1u << 19, 'a');
+    return {
+        {"NoMatch", PlainText, "seated", "x", "c"},
+        {"OnePercentOfLines", OnePercentText, "target", "goal", "c"},
+        {"EverySixteenBytes", EverySixteenBytesText, "KEY", "value", "c"},
+        // The same on a quarter of the buffer: a quarter of the time when the cost is linear.
+        {"EverySixteenBytesQuarterBuffer", EverySixteenBytesQuarterText, "KEY", "value", "c"},
+        {"EverySixteenBytesSameLength", EverySixteenBytesText, "KEY", "LCK", "c"},
+        {"EverySixteenBytesShorter", EverySixteenBytesText, "KEY", "k", "c"},
+        {"WhiteSpaceMode", OnePercentText, "old{TAB} target", "goal", "cn"},
+        {"WhiteSpaceModeNoMatch", PlainText, "seated  place", "x", "cn"},
+        {"WholeWordMode", OnePercentText, "target", "goal", "cw"},
+        {"WholeWordModeNoMatch", PlainText, "seated", "x", "cw"},
+        {"CaseInsensitive", OnePercentText, "TARGET", "goal", ""},
+        {"CaseInsensitiveNoMatch", PlainText, "SEATED", "x", ""},
+        {"AllModesTogether", OnePercentText, "OLD  TARGET", "goal", "nw"},
+        // The regular-expression matcher beside the plain one on the same buffer: plain text (which goes
+        // to the plain matcher), a class and an alternation.
+        {"RegexPlainText", OnePercentText, "target", "goal", "c", true},
+        {"RegexPlainTextNoMatch", PlainText, "seated", "x", "c", true},
+        {"RegexClass", OnePercentText, "tar[a-z]et", "goal", "c", true},
+        {"RegexAlternation", OnePercentText, "target|seated", "goal", "c", true},
+        {"RegexGroupsInTheReplacement", OnePercentText, "(old) (target)", "$2 $1", "c", true},
+        {"LineBreaksAndWordBounds", OnePercentText, "target", "goal", "clb"},
+        {"ChineseNoMatch", ChineseText, ToCodePage("世界"), "x", "c"},
+        {"ChineseCaseInsensitiveWordBounds", ChineseText, ToCodePage("学生"), ToCodePage("同学"), "b"},
+        {"LongFindTextOverTwoMegabytes", TwoMegabytesOfOneLetter, longFind, "x", "c"},
+    };
+}
+
+void RunCase(benchmark::State& bench, const Case& pair) {
     QuietServices services;
     RunState runState;
     runState.Reset(false);
-    RegexPairs pairs;
-    const RegexPairs::Entry& entry = pairs.Get(find, replace, letters + "x", RegexEncoding::CodePage);
-    if (!entry.Pair) {
-        bench.SkipWithError("the pattern cannot be used");
-        return;
+    RegexPairs regexPairs;
+    const RegexPairs::Entry* regex = nullptr;
+    if (pair.Regex) {
+        regex = &regexPairs.Get(pair.Find, pair.Replace, pair.Letters + "x", RegexEncoding::CodePage);
+        if (!regex->Pair) {
+            bench.SkipWithError("the pattern cannot be used");
+            return;
+        }
     }
+    const std::string& text = pair.Text();
     long long occurrences = 0;
     long long replacements = 0;
     std::string buffer;
@@ -199,10 +166,15 @@ void RunRegexPair(benchmark::State& bench, const std::string& text, const std::s
         occurrences = 0;
         replacements = 0;
         bench.ResumeTiming();
-        const RegexPassResult result = ReplaceRegexInBuffer(buffer, *entry.Pair, "/bench.txt", occurrences,
-                                                            replacements, runState, services);
-        if (!result.Failure.empty())
-            bench.SkipWithError(result.Failure.c_str());
+        if (regex) {
+            const RegexPassResult result = ReplaceRegexInBuffer(
+                buffer, *regex->Pair, "/bench.txt", occurrences, replacements, runState, services);
+            if (!result.Failure.empty())
+                bench.SkipWithError(result.Failure.c_str());
+        } else {
+            ReplaceInBuffer(buffer, pair.Find, pair.Replace, pair.Letters, "/bench.txt", occurrences,
+                            replacements, runState, services);
+        }
         benchmark::DoNotOptimize(buffer.data());
     }
     const double bytes = static_cast<double>(text.size()) * static_cast<double>(bench.iterations());
@@ -212,24 +184,6 @@ void RunRegexPair(benchmark::State& bench, const std::string& text, const std::s
     bench.counters["replacements"] = static_cast<double>(replacements);
 }
 
-// The regular-expression matcher beside the plain one on the same buffer: plain text (which goes to the
-// plain matcher), a class and an alternation.
-void RegexPlainText(benchmark::State& bench) {
-    RunRegexPair(bench, OnePercentText(), "target", "goal", "c");
-}
-void RegexPlainTextNoMatch(benchmark::State& bench) {
-    RunRegexPair(bench, PlainText(), "seated", "x", "c");
-}
-void RegexClass(benchmark::State& bench) {
-    RunRegexPair(bench, OnePercentText(), "tar[a-z]et", "goal", "c");
-}
-void RegexAlternation(benchmark::State& bench) {
-    RunRegexPair(bench, OnePercentText(), "target|seated", "goal", "c");
-}
-void RegexGroupsInTheReplacement(benchmark::State& bench) {
-    RunRegexPair(bench, OnePercentText(), "(old) (target)", "$2 $1", "c");
-}
-
 // On a shared machine the fastest of several repetitions says most about the code itself.
 double Fastest(const std::vector<double>& values) {
     return *std::min_element(values.begin(), values.end());
@@ -237,30 +191,15 @@ double Fastest(const std::vector<double>& values) {
 
 } // namespace
 
-#define SORVANE_BENCHMARK(name)                                                                              \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest)
-
-SORVANE_BENCHMARK(NoMatch);
-SORVANE_BENCHMARK(OnePercentOfLines);
-SORVANE_BENCHMARK(EverySixteenBytes);
-SORVANE_BENCHMARK(EverySixteenBytesQuarterBuffer);
-SORVANE_BENCHMARK(EverySixteenBytesSameLength);
-SORVANE_BENCHMARK(EverySixteenBytesShorter);
-SORVANE_BENCHMARK(WhiteSpaceMode);
-SORVANE_BENCHMARK(WhiteSpaceModeNoMatch);
-SORVANE_BENCHMARK(WholeWordMode);
-SORVANE_BENCHMARK(WholeWordModeNoMatch);
-SORVANE_BENCHMARK(CaseInsensitive);
-SORVANE_BENCHMARK(CaseInsensitiveNoMatch);
-SORVANE_BENCHMARK(AllModesTogether);
-SORVANE_BENCHMARK(RegexPlainText);
-SORVANE_BENCHMARK(RegexPlainTextNoMatch);
-SORVANE_BENCHMARK(RegexClass);
-SORVANE_BENCHMARK(RegexAlternation);
-SORVANE_BENCHMARK(RegexGroupsInTheReplacement);
-SORVANE_BENCHMARK(LineBreaksAndWordBounds);
-SORVANE_BENCHMARK(ChineseNoMatch);
-SORVANE_BENCHMARK(ChineseCaseInsensitiveWordBounds);
-SORVANE_BENCHMARK(LongFindTextOverTwoMegabytes);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    for (const Case& pair : Cases())
+        benchmark::RegisterBenchmark(pair.Name, [pair](benchmark::State& bench) { RunCase(bench, pair); })
+            ->Unit(benchmark::kMillisecond)
+            ->ComputeStatistics("min", Fastest);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

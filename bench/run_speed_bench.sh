@@ -1,14 +1,30 @@
 #!/usr/bin/env bash
 # Whole runs of the program beside the tools a user would pick instead, on fresh copies of the same
 # generated trees, on the machine's own disk and on a journaled ext4 loop image (what most users have).
-# The program runs with the options a user meets (backups into BACKUP, dates kept, archive attribute) and
-# with backups off. Every configuration runs several times on a fresh copy; the median is kept. Checks
-# that every tool produced the same bytes, and prints times, system times, peak memory and the ratios
-# measured in the same run.
+# Every configuration runs several times on a fresh copy; the median is kept. Checks that every tool
+# produced the same bytes, and prints times, system times, peak memory and the ratios measured in the
+# same run.
 #   bench/run_speed_bench.sh [build folder] [runs] [disk|ext4|both]
-# Build with -DCMAKE_BUILD_TYPE=Release for figures, and run on a quiet machine (the load is printed).
-# The ext4 image needs root (a private mount namespace keeps its mount from the rest of the machine).
-# Peers: sed, perl, sd, rpl (Debian packages); a missing peer is reported and left out.
+# The rows:
+#   sorvane-no-backup   the program unattended (-r -s), backups off; its result is what the others must match
+#   sorvane-defaults    the options a user meets: backups into BACKUP, dates kept, archive attribute, the
+#                       record for undo
+#   sorvane-no-journal  the defaults without the record for undo (it cannot be made when XDG_DATA_HOME is a
+#                       regular file, as it is for this row only)
+#   sorvane-windows     the defaults through the windows, with the progress window (the small files only)
+#   floor               bench_durable_floor: every file read, the changed ones rewritten by the same safe
+#                       protocol (flushed before the rename, folder flushes shared), no search, no backup
+#   sed, perl, sd, rpl  one process of each over the file list (xargs); sed-xargs-P: one sed per core
+# The ratios are the defaults' median over each row's, then no-journal's share of the defaults and of
+# the run without backups, then the system time over one-process sed's.
+# Optional, to re-measure a row or a tree quickly (names separated by blanks):
+#   SORVANE_BENCH_ONLY="sorvane-defaults sed"   only these rows (the reference bytes are still made)
+#   SORVANE_BENCH_TREES="small 2mb 1gb collection"   only these trees (default: all four)
+#   SORVANE_BENCH_SMALL=1   every tree a hundred times smaller, to try the script itself
+# Build with -DCMAKE_BUILD_TYPE=Release -DSORVANE_BUILD_TESTS=ON for figures, and run on a quiet machine
+# (the load is printed). The ext4 image needs root (a private mount namespace keeps its mount from the
+# rest of the machine). Peers: sed, perl, sd, rpl (Debian packages); a missing peer is reported and left
+# out.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-3}
@@ -37,7 +53,13 @@ cleanup() {
 trap cleanup EXIT
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
 export XDG_DATA_HOME="$work/data"
+# For sorvane-no-journal: a data home that is a file, where no record for undo can be made.
+touch "$work/data-is-a-file"
 cores=$(nproc)
+script_start=$(date +%s)
+
+# wanted <list> <name>: whether an optional list of names (blank: everything) holds the name.
+wanted() { [ -z "$1" ] || [[ " $1 " == *" $2 "* ]]; }
 
 # measure <command...>: sets elapsed, system and memory from one run (the command's output is dropped).
 measure() {
@@ -52,16 +74,8 @@ measure() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# A definition over one folder, all levels, "*.txt", one pair, no questions; backup mode 1 = none,
-# 2 = copies into BACKUP; dates and the archive attribute as the defaults have them.
-write_job() {
-    printf '[Directories]\r\nGridWidth=2\r\nGridHeight=1\r\nValue1=%s\r\nValue2=\xcb\xf9\xd3\xd0\r\n' "$2" >"$1"
-    printf '[FileTypes]\r\nGridWidth=2\r\nGridHeight=1\r\nValue1=*.txt\r\nValue2=\r\n' >>"$1"
-    printf '[ExcludeFileTypes]\r\nGridWidth=2\r\nGridHeight=0\r\n' >>"$1"
-    printf '[Strings]\r\nGridWidth=3\r\nGridHeight=1\r\nValue1=needle\r\nValue2=pin\r\nValue3=c\r\n' >>"$1"
-    printf '[Options]\r\nPreserveDateTime=1\r\nSetArchiveAttribute=1\r\nBackup=%s\r\n' "$3" >>"$1"
-    printf 'PromptEachReplace=0\r\nShowFileList=0\r\nShowFinalStats=0\r\n' >>"$1"
-}
+# shellcheck source=bench_job.sh
+. "$here/bench_job.sh"
 
 peer_command() {
     case $1 in
@@ -84,6 +98,10 @@ run_config() {
         write_job "$work/job.ini" "$base/run" "$mode"
         measure "$sorvane" "-f:$work/job.ini" -r -s
         ;;
+    sorvane-no-journal)
+        write_job "$work/job.ini" "$base/run" 2
+        XDG_DATA_HOME="$work/data-is-a-file" measure "$sorvane" "-f:$work/job.ini" -r -s
+        ;;
     floor) measure "$floor" "$base/run" "$base/finished" ;;
     sorvane-windows)
         # Through the windows, with the progress window (the statistics window waits for a user: off).
@@ -102,15 +120,19 @@ run_config() {
     fi
 }
 
-# run_tree <title> <base> <configurations...>: the median of $runs runs of each configuration.
+# run_tree <title> <base> <configurations...>: the median of $runs runs of each configuration (of those
+# SORVANE_BENCH_ONLY names).
 run_tree() {
     local title=$1 base=$2
     shift 2
-    echo "== $title"
+    echo "== $title (load average $(cut -d' ' -f1-3 /proc/loadavg))"
     rm -rf "$base/finished"
+    # The reference bytes come from the program without backups, measured or not.
+    wanted "${SORVANE_BENCH_ONLY:-}" sorvane-no-backup || run_config sorvane-no-backup "$base"
     declare -A med_elapsed med_system med_memory
     local name i
     for name in "$@"; do
+        wanted "${SORVANE_BENCH_ONLY:-}" "$name" || continue
         local tool=${name%%-*}
         if [ "$tool" != sorvane ] && [ "$tool" != floor ] && ! command -v "$tool" >/dev/null; then
             echo "  $name: not installed, left out"
@@ -127,13 +149,20 @@ run_tree() {
         printf '  %-18s %8.3f s  system %7.2f s  peak %5s MB  (runs: %s)\n' "$name" "${med_elapsed[$name]}" \
             "${med_system[$name]}" "${med_memory[$name]}" "${times[*]}"
     done
-    local d=${med_elapsed[sorvane-defaults]:-0}
-    echo "  ratios (defaults over):"
-    for name in sorvane-no-backup sorvane-windows floor sed sed-xargs-P perl sd rpl; do
-        [ -n "${med_elapsed[$name]:-}" ] && printf '    %-16s %s\n' "$name" "$(ratio "$d" "${med_elapsed[$name]}")"
-    done
-    [ -n "${med_system[sed]:-}" ] &&
-        printf '    system time over sed -i: %s\n' "$(ratio "${med_system[sorvane-defaults]}" "${med_system[sed]}")"
+    local d=${med_elapsed[sorvane-defaults]:-} j=${med_elapsed[sorvane-no-journal]:-}
+    if [ -n "$d" ]; then
+        echo "  ratios (defaults over):"
+        for name in sorvane-no-backup sorvane-no-journal sorvane-windows floor sed sed-xargs-P perl sd rpl; do
+            [ -n "${med_elapsed[$name]:-}" ] && printf '    %-18s %s\n' "$name" "$(ratio "$d" "${med_elapsed[$name]}")"
+        done
+    fi
+    if [ -n "$j" ]; then
+        [ -n "$d" ] && printf '  defaults / no-journal: %s\n' "$(ratio "$d" "$j")"
+        [ -n "${med_elapsed[sorvane-no-backup]:-}" ] &&
+            printf '  no-backup / no-journal: %s\n' "$(ratio "${med_elapsed[sorvane-no-backup]}" "$j")"
+    fi
+    [ -n "$d" ] && [ -n "${med_system[sed]:-}" ] &&
+        printf '  system time, defaults over sed -i: %s\n' "$(ratio "${med_system[sorvane-defaults]}" "${med_system[sed]}")"
     rm -rf "$base/run" "$base/tree" "$base/finished"
 }
 
@@ -141,18 +170,24 @@ bench_filesystem() {
     local base=$1
     echo "##### $2"
     # The program without backups runs first: its result is what every other run is compared with.
-    local everyone=(sorvane-no-backup sorvane-defaults floor sed sed-xargs-P perl sd rpl)
-    # SORVANE_BENCH_SMALL=1 shrinks every tree a hundredfold, to try the script itself.
-    local scale=1
+    local everyone=(sorvane-no-backup sorvane-defaults sorvane-no-journal floor sed sed-xargs-P perl sd rpl)
+    local scale=1 trees=${SORVANE_BENCH_TREES:-}
     [ -n "${SORVANE_BENCH_SMALL:-}" ] && scale=100
-    "$generate" "$base/tree" 10 9 $((200 / scale)) 100 10 100 needle >/dev/null
-    run_tree "$((20000 / scale)) files in 100 folders on two levels, 100 lines of ten words, one line in 100 matching" \
-        "$base" "${everyone[@]}" sorvane-windows
-    "$generate" "$base/tree" 1 0 $((200 / scale)) 35000 10 100 needle >/dev/null
-    run_tree "$((200 / scale)) files of 2 MB" "$base" "${everyone[@]}"
-    "$generate" "$base/tree" 1 0 1 $((16800000 / scale)) 9 1 needle >/dev/null
-    run_tree "one file of $(du -m "$base/tree" | tail -1 | cut -f1) MB, a replacement every 64 bytes" \
-        "$base" sorvane-no-backup sorvane-defaults floor sed
+    if wanted "$trees" small; then
+        "$generate" "$base/tree" 10 9 $((200 / scale)) 100 10 100 needle >/dev/null
+        run_tree "$((20000 / scale)) files in 100 folders on two levels, 100 lines of ten words, one line in 100 matching" \
+            "$base" "${everyone[@]}" sorvane-windows
+    fi
+    if wanted "$trees" 2mb; then
+        "$generate" "$base/tree" 1 0 $((200 / scale)) 35000 10 100 needle >/dev/null
+        run_tree "$((200 / scale)) files of 2 MB" "$base" "${everyone[@]}"
+    fi
+    if wanted "$trees" 1gb; then
+        # 16.8 million lines of nine words and the find text: 1.0 GB (10 MB with SORVANE_BENCH_SMALL).
+        "$generate" "$base/tree" 1 0 1 $((16800000 / scale)) 9 1 needle >/dev/null
+        run_tree "one file of $(du -m "$base/tree" | tail -1 | cut -f1) MB, a replacement every 64 bytes" \
+            "$base" sorvane-no-backup sorvane-defaults sorvane-no-journal floor sed
+    fi
 }
 
 echo "machine: $cores cores; load average $(cut -d' ' -f1-3 /proc/loadavg); $runs runs each, medians"
@@ -165,16 +200,21 @@ fi
 if [ "$filesystems" != disk ]; then
     mkdir -p "$work/ext4"
     truncate -s 8G "$work/ext4.img"
-    mkfs.ext4 -q -F "$work/ext4.img"
+    # The default file system, its inode tables written at once rather than by a kernel thread during the
+    # first minutes, which a user's file system is long past.
+    mkfs.ext4 -q -F -E lazy_itable_init=0,lazy_journal_init=0 "$work/ext4.img"
     mount -o loop "$work/ext4.img" "$work/ext4"
     bench_filesystem "$work/ext4" "a journaled ext4 loop image (default mkfs.ext4)"
     umount "$work/ext4"
     rm -f "$work/ext4.img"
 fi
 
-echo "== collection: 100,000 files, two masks and one exclusion"
-"$generate" "$work/many" 100 9 100 1 1 0 >/dev/null
-measure "$collect" "$work/many" '*.txt;*.log' 'f1*.txt' needle pin collect
-t_collect=$elapsed
-measure find "$work/many" -type f \( -iname '*.txt' -o -iname '*.log' \) ! -iname 'f1*.txt'
-echo "  collection $t_collect s, find $elapsed s; collection / find $(ratio "$t_collect" "$elapsed")"
+if wanted "${SORVANE_BENCH_TREES:-}" collection; then
+    echo "== collection: 100,000 files, two masks and one exclusion (load average $(cut -d' ' -f1-3 /proc/loadavg))"
+    "$generate" "$work/many" 100 9 100 1 1 0 >/dev/null
+    measure "$collect" "$work/many" '*.txt;*.log' 'f1*.txt' needle pin collect
+    t_collect=$elapsed
+    measure find "$work/many" -type f \( -iname '*.txt' -o -iname '*.log' \) ! -iname 'f1*.txt'
+    echo "  collection $t_collect s, find $elapsed s; collection / find $(ratio "$t_collect" "$elapsed")"
+fi
+echo "whole script: $(($(date +%s) - script_start)) s"

@@ -120,6 +120,7 @@ private:
     // In an apply: a file someone changed between its read and its rewrite is one changed since the
     // preview too.
     void NoteChangedSincePreview(const std::string& path);
+    const char* ChangedMeanwhileNote() const;
     // Before a run writes anything: what interrupted earlier runs left is undone, as their record says.
     // False (and said why) when the run may not write: no record of its rewrites can be kept.
     bool PrepareToWrite();

@@ -6,17 +6,14 @@
 #include "batch/OptionLetters.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 constexpr std::size_t kOptionLettersLength = 255;
 
 // A replacement of one pair's pass, in the coordinates of the buffer that pass scanned.
-struct Edit {
-    std::size_t Start = 0;
-    std::size_t Length = 0;
-    std::size_t ReplacementLength = 0;
-};
+using Edit = ReplacementSpan;
 
 // One pass of one pair, replacing every occurrence; the byte before a candidate is taken from the
 // buffer as it now stands, as the run takes it.
@@ -132,6 +129,73 @@ FileChanges ComputeFileChanges(std::string contents, const Table& strings, TextE
     }
     result.New = std::move(buffer);
     return result;
+}
+
+std::vector<Change> TracedChanges(const ReplacementTrace& trace) {
+    std::vector<Change> changes;
+    for (const std::vector<ReplacementSpan>& pass : trace)
+        if (!pass.empty())
+            changes = Fold(changes, pass);
+    return changes;
+}
+
+namespace {
+
+// The offsets (ascending) of a UTF-8 text as offsets of its UTF-16 form.
+std::vector<std::size_t> Utf16Offsets(std::string_view utf8, const std::vector<std::size_t>& offsets,
+                                      std::size_t prefixBytes) {
+    std::vector<std::size_t> mapped;
+    mapped.reserve(offsets.size());
+    std::size_t at = 0, bytes = prefixBytes;
+    for (const std::size_t offset : offsets) {
+        while (at < offset && at < utf8.size()) {
+            const auto lead = static_cast<unsigned char>(utf8[at]);
+            const std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            at += length;
+            bytes += length == 4 ? 4 : 2;
+        }
+        mapped.push_back(bytes);
+    }
+    return mapped;
+}
+
+} // namespace
+
+std::vector<Change> InUtf16Bytes(const std::vector<Change>& changes, std::string_view oldText,
+                                 std::string_view newText, std::size_t prefixBytes) {
+    std::vector<std::size_t> oldOffsets, newOffsets;
+    for (const Change& change : changes) {
+        oldOffsets.insert(oldOffsets.end(), {change.OldStart, change.OldStart + change.OldLength});
+        newOffsets.insert(newOffsets.end(), {change.NewStart, change.NewStart + change.NewLength});
+    }
+    const std::vector<std::size_t> oldBytes = Utf16Offsets(oldText, oldOffsets, prefixBytes);
+    const std::vector<std::size_t> newBytes = Utf16Offsets(newText, newOffsets, prefixBytes);
+    std::vector<Change> mapped;
+    mapped.reserve(changes.size());
+    for (std::size_t k = 0; k < changes.size(); ++k)
+        mapped.push_back({oldBytes[2 * k], oldBytes[2 * k + 1] - oldBytes[2 * k], newBytes[2 * k],
+                          newBytes[2 * k + 1] - newBytes[2 * k]});
+    return mapped;
+}
+
+bool ChangesHold(const FileChanges& changes) {
+    const std::string& old = changes.Old;
+    const std::string& now = changes.New;
+    std::size_t oldAt = 0, newAt = 0;
+    const auto sameUpTo = [&](std::size_t oldEnd, std::size_t newEnd) {
+        return oldEnd >= oldAt && newEnd >= newAt && oldEnd <= old.size() && newEnd <= now.size() &&
+               oldEnd - oldAt == newEnd - newAt &&
+               std::memcmp(old.data() + oldAt, now.data() + newAt, oldEnd - oldAt) == 0;
+    };
+    for (const Change& change : changes.Changes) {
+        if (!sameUpTo(change.OldStart, change.NewStart))
+            return false;
+        oldAt = change.OldStart + change.OldLength;
+        newAt = change.NewStart + change.NewLength;
+        if (oldAt > old.size() || newAt > now.size())
+            return false;
+    }
+    return sameUpTo(old.size(), now.size());
 }
 
 FileChanges ChangesBetween(std::string old, std::string now, long long replacements) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "CharacterRules.h"
+#include "ReplacementTrace.h"
 #include "batch/Table.h"
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One stretch of a file that the pairs changed: bytes [OldStart, OldStart + OldLength) of the old
@@ -29,6 +31,18 @@ struct FileChanges {
 // `encoding` is that of the contents as the pairs see them (a file's text, FileText.h).
 FileChanges ComputeFileChanges(std::string contents, const Table& strings,
                                TextEncoding encoding = TextEncoding::CodePage);
+
+// The changes that the traced replacements of a file's passes make, in the coordinates of the text they
+// worked on: each pass's spans folded into those of the passes before it.
+std::vector<Change> TracedChanges(const ReplacementTrace& trace);
+
+// Changes of a UTF-16 file's text (its UTF-8 form, old and new) as stretches of the file's bytes: each
+// character is one or two code units of two bytes, after `prefixBytes` (the byte order mark).
+std::vector<Change> InUtf16Bytes(const std::vector<Change>& changes, std::string_view oldText,
+                                 std::string_view newText, std::size_t prefixBytes);
+
+// Whether the changes take Old to New: ordered, within both, and every byte outside them the same.
+bool ChangesHold(const FileChanges& changes);
 
 // The changes between two contents as one stretch, from the first byte that differs to the last: what can
 // be said of contents whose replacements are not known one by one.

@@ -9,6 +9,9 @@
 
 namespace {
 
+// The byte order mark before a UTF-16 file's text.
+constexpr std::size_t kUtf16MarkBytes = 2;
+
 // Clears a flag and a pointer on every way out of the scope.
 template <typename T> class Setting {
 public:
@@ -99,7 +102,7 @@ void BatchEngine::NoteChangedSincePreview(const std::string& path) {
 void BatchEngine::LeaveChangedFile(const std::string& path, long long events) {
     changedSincePreview_.push_back(path);
     ++state_.FilesLeft;
-    AppendStatisticsRow(statistics_, {path, events, 0, ToCodePage("预览后已被修改")});
+    AppendStatisticsRow(statistics_, {path, events, 0, ToCodePage(kChangedSincePreviewNote)});
 }
 
 std::optional<FileChanges> BatchEngine::ChangesOf(const PreviewFile& file) {
@@ -113,23 +116,30 @@ std::optional<FileChanges> BatchEngine::ChangesOf(const PreviewFile& file) {
     // The contents the run itself would write, made by the run's own code from the file's text; the
     // changes, which also say where each replacement went, are checked against them.
     FileText text = ReadFileText(contents, batch_.Options.FileEncoding == FileEncodingMode::Recognise);
-    const FileEncodingKind kind = text.Kind;
-    const TextEncoding encoding = text.Encoding();
+    // A UTF-16 file is matched in its UTF-8 form: the places of its changes are found in that text.
+    const bool utf16 =
+        text.Kind == FileEncodingKind::Utf16LittleEndian || text.Kind == FileEncodingKind::Utf16BigEndian;
     RunState state;
     state.Reset(false);
+    ReplacementTrace trace;
+    state.Trace = &trace;
     long long occurrences = 0, replacements = 0;
-    std::string written;
+    FileChanges changes;
     try {
-        ApplyPairs(text.Text, kind, file.Path, occurrences, replacements, state);
-        written = WriteFileText(std::move(text));
+        const std::string oldText = utf16 ? text.Text : std::string();
+        ApplyPairs(text.Text, text.Kind, file.Path, occurrences, replacements, state);
+        changes.Changes = TracedChanges(trace);
+        if (utf16)
+            changes.Changes = InUtf16Bytes(changes.Changes, oldText, text.Text, kUtf16MarkBytes);
+        changes.New = WriteFileText(std::move(text));
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
-    // A UTF-16 file is matched as UTF-8: its bytes are shown as one stretch from the first that differs.
-    const bool bytesAreText = kind == FileEncodingKind::CodePage || kind == FileEncodingKind::Utf8;
-    FileChanges changes =
-        bytesAreText ? ComputeFileChanges(contents, batch_.Strings, encoding) : FileChanges{};
-    if (!bytesAreText || changes.New != written)
-        changes = ChangesBetween(std::move(contents), std::move(written), replacements);
+    changes.Old = std::move(contents);
+    changes.Replacements = replacements;
+    // What cannot be followed replacement by replacement is shown as one stretch from the first byte
+    // that differs to the last.
+    if (!ChangesHold(changes))
+        changes = ChangesBetween(std::move(changes.Old), std::move(changes.New), replacements);
     return changes;
 }

@@ -331,7 +331,7 @@ void BatchEngine::LeaveFile(const std::string& path, long long occurrences, cons
     ++state_.FilesLeft;
     AppendStatisticsRow(statistics_, {path, occurrences, 0, note});
     // A failed save or a file changed meanwhile has said so in its own message already.
-    if (because != LeftBecause::SaveFailed && because != LeftBecause::ChangedMeanwhile)
+    if (because != LeftBecause::SaveFailed && because != ChangedMeanwhileNote())
         services_.Report(path, note);
 }
 
@@ -341,6 +341,12 @@ void BatchEngine::MarkLeft(int statisticsRow, const char* because) {
     statistics_.SetCell(statisticsRow, StatisticsColumn::Replacements, "0");
     statistics_.SetCell(statisticsRow, StatisticsColumn::Note, Text(because));
     ++state_.FilesLeft;
+}
+
+// In an apply every file was read first by the preview: one changed since is said to be so, whenever the
+// change came.
+const char* BatchEngine::ChangedMeanwhileNote() const {
+    return applyingPreview_ ? kChangedSincePreviewNote : LeftBecause::ChangedMeanwhile;
 }
 
 std::string BatchEngine::ListedFolderOf(const std::string& path) const {
@@ -356,7 +362,7 @@ void BatchEngine::ReportChangedFiles() {
     if (!commits_)
         return;
     for (const CommitQueue::Failure& changed : commits_->TakeChangedFiles()) {
-        MarkLeft(changed.StatisticsRows, LeftBecause::ChangedMeanwhile);
+        MarkLeft(changed.StatisticsRows, ChangedMeanwhileNote());
         NoteChangedSincePreview(changed.Path);
         services_.ShowInfoAbout(changed.Path, ChangedMeanwhileMessage(changed.Path));
     }
@@ -422,7 +428,7 @@ void BatchEngine::WriteNewContents(const std::string& path, OpenedFile file, std
         AppendStatisticsRow(statistics_, row);
         break;
     case RewriteOutcome::ChangedMeanwhile:
-        LeaveFile(path, row.Events, LeftBecause::ChangedMeanwhile);
+        LeaveFile(path, row.Events, ChangedMeanwhileNote());
         NoteChangedSincePreview(path);
         services_.ShowInfoAbout(path, ChangedMeanwhileMessage(path));
         break;

@@ -562,6 +562,7 @@ private:
     std::size_t copied_ = 0;
     long long found_ = 0;
     long long made_ = 0;
+    std::vector<ReplacementSpan> spans_;
 };
 
 std::string RegexPass::Expand(const PCRE2_SIZE* ovector, int pairs) const {
@@ -655,6 +656,8 @@ void RegexPass::Handle(std::size_t start, std::size_t end, const std::string& re
         out_ += replacement;
         copied_ = end;
         ++made_;
+        if (state_.Trace)
+            spans_.push_back({start, end - start, replacement.size()});
     }
 }
 
@@ -737,6 +740,8 @@ RegexPassResult RegexPass::Run(std::string& out, long long& occurrences, long lo
         out_.append(subject_, copied_, std::string::npos);
         out = std::move(out_);
         result.Replaced = true;
+        if (state_.Trace)
+            state_.Trace->push_back(std::move(spans_));
     }
     return result;
 }
@@ -767,6 +772,13 @@ RegexPassResult ReplaceRegexInBuffer(std::string& buffer, const CompiledRegexPai
     const std::optional<std::string> utf8 = Utf16ToUtf8(buffer, little);
     if (!utf8)
         return {false, Text("不是 UTF-16 文本")};
+    // Spans in the UTF-8 form would not fit the buffer: such a pass is not traced.
+    struct Untraced {
+        RunState& State;
+        ReplacementTrace* Trace = State.Trace;
+        ~Untraced() { State.Trace = Trace; }
+    } untraced{state};
+    state.Trace = nullptr;
     std::string out;
     RegexPass pass(*utf8, pair, fileName, state, services);
     RegexPassResult result = pass.Run(out, occurrences, replacements);

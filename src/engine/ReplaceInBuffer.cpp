@@ -195,6 +195,8 @@ void PairPass::Replace(std::size_t start, std::size_t last, const std::string& r
     written_ += replacement.size();
     copied_ = last + 1;
     ++made_;
+    if (state_.Trace)
+        state_.Trace->back().push_back({start, last + 1 - start, replacement.size()});
 }
 void PairPass::Finish() {
     const std::size_t rest = size_ - copied_;
@@ -225,8 +227,13 @@ bool ReplaceInBuffer(std::string& buffer, const PreparedPair& pair, const std::s
                      RunServices& services) {
     if (pair.Matcher.Empty())
         return false;
+    if (state.Trace)
+        state.Trace->emplace_back();
     PairPass pass(buffer, pair, fileName, state, services);
-    return pass.Run(occurrences, replacements);
+    const bool replaced = pass.Run(occurrences, replacements);
+    if (state.Trace && state.Trace->back().empty())
+        state.Trace->pop_back();
+    return replaced;
 }
 
 bool ReplaceInBuffer(std::string& buffer, const std::string& findText, const std::string& replaceText,

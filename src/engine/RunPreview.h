@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+// The note of a file that an apply left because it changed on disk since the preview read it.
+inline constexpr char kChangedSincePreviewNote[] = "预览后已被修改";
+
 // One file of a preview: what the run would find and replace in it, and the state of the file that was
 // read, so that applying the preview never writes a file from contents it no longer has.
 struct PreviewFile {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReplacementTrace.h"
 #include "platform/BackupFolder.h"
 
 #include <map>
@@ -30,6 +31,8 @@ struct RunState {
     int PairsUnusable = 0;
     // Files of the file list that the run went through.
     int FilesSearched = 0;
+    // Where set, every replacement made is noted there (a preview showing a file's changes).
+    ReplacementTrace* Trace = nullptr;
 
     void Reset(bool promptEachReplace) {
         *this = RunState();

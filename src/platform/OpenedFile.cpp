@@ -154,6 +154,8 @@ OpenOutcome OpenFileBeneath(const std::string& under, const std::string& path,
             file.Folder = std::move(place->Folder);
             file.FolderPath = place->FolderPath;
             file.Name = place->Name;
+            file.ListedFolder = under;
+            file.RunPath = path;
             file.File = std::move(fd);
             file.AtRead = opened;
             return OpenOutcome::Opened;

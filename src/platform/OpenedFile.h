@@ -19,6 +19,10 @@ struct OpenedFile {
     UniqueFd Folder;
     std::string FolderPath; // on disk
     std::string Name;       // on disk
+    // How the run reached it (code page): the listed folder it was found under and its path there, so
+    // that an undo reaches it by the same rule.
+    std::string ListedFolder;
+    std::string RunPath;
     UniqueFd File;
     struct stat AtRead {}; // from the open file, after the read
     // A backup made as a link to the file: kept once the file is replaced, removed otherwise.

@@ -54,6 +54,9 @@ RewriteMoment MomentOf(const RewriteTarget& target, std::string_view newContents
     moment.FolderFd = target.FolderFd;
     moment.Folder = target.Folder;
     moment.Name = target.Name;
+    moment.ListedFolder = target.ListedFolder;
+    moment.RunPath = target.RunPath;
+    moment.FileFd = target.FileFd;
     moment.Old = &target.Status;
     moment.NewContents = newContents;
     moment.InPlace = inPlace;

@@ -23,6 +23,9 @@ struct RewriteTarget {
     struct stat Status {};
     bool Exists = false;
     int FileFd = -1; // the file, open, where it exists
+    // How a run reached the file (code page), where it did: see OpenedFile.
+    std::string ListedFolder;
+    std::string RunPath;
 };
 
 // A target with the descriptors it owns (a rewrite by path) or borrows (an opened file), and the

@@ -10,6 +10,11 @@ struct RewriteMoment {
     int FolderFd = -1;
     std::string_view Folder;
     std::string_view Name;
+    // How the run reached the file (code page): the listed folder it was found under and its path as
+    // the run had it; empty for a file not reached from a listed folder.
+    std::string_view ListedFolder;
+    std::string_view RunPath;
+    int FileFd = -1;                  // the old file, open
     const struct stat* Old = nullptr; // the old file as the rewrite found it
     std::string_view NewContents;     // at Prepared only
     bool InPlace = false;             // a file with several hard links, written in place

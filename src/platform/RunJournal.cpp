@@ -1,11 +1,13 @@
 #include "RunJournal.h"
 
 #include "CarryOverMetadata.h"
+#include "DiscardedFolders.h"
 #include "ExtendedAttributes.h"
 #include "FileDescriptor.h"
 #include "InterruptedRewrites.h"
 #include "KnownFolders.h"
 #include "NativePath.h"
+#include "OpenedFile.h"
 #include "RewriteTarget.h"
 #include "Sha256.h"
 
@@ -23,7 +25,9 @@ namespace {
 
 constexpr char kJournalName[] = "journal";
 constexpr char kNewJournalName[] = "journal.new";
-constexpr char kHeader[] = "sorvane-run-journal 1 sha256\n";
+// Version 1 journals said where a file was by its folder's path alone; an undo reached through that path
+// could be led elsewhere by a folder swapped for a link, so they are read as nothing to undo.
+constexpr char kHeader[] = "sorvane-run-journal 2 sha256\n";
 constexpr char kUndoneLine[] = "undone";
 constexpr char kOldPrefix[] = "old-";
 
@@ -79,22 +83,31 @@ bool SameState(const struct stat& a, const struct stat& b) {
            Nanoseconds(a.st_ctim) == Nanoseconds(b.st_ctim);
 }
 
-// The journal's folder, made where missing, and used only when it is a real folder of this user that no
-// one else may enter: then nothing in it can have been put there by someone else.
-UniqueFd OpenOwnFolder(const std::string& native, bool create) {
-    if (create) {
-        std::string made;
-        for (std::size_t at = 1; at <= native.size(); ++at)
-            if (at == native.size() || native[at] == '/') {
-                made = native.substr(0, at);
-                if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST)
-                    return UniqueFd();
-            }
-    }
+// Whether the folder open as fd is a real folder of this user that no one else may enter: then nothing
+// in it can have been put there by someone else.
+bool IsOwnPrivateFolder(int fd) {
+    struct stat status {};
+    return fd >= 0 && ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
+           (status.st_mode & 077) == 0;
+}
+
+// The journal's folder, used only when it is a private folder of this user's.
+UniqueFd OpenOwnFolder(const std::string& native) {
+    UniqueFd fd(::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return IsOwnPrivateFolder(fd.Get()) ? std::move(fd) : UniqueFd();
+}
+
+// The folder that holds the journal's folder, made where missing (every folder made private), and used
+// only when it belongs to this user and no one else may change what is in it.
+UniqueFd OpenOwnParentFolder(const std::string& native) {
+    for (std::size_t at = 1; at <= native.size(); ++at)
+        if (at == native.size() || native[at] == '/')
+            if (::mkdir(native.substr(0, at).c_str(), 0700) != 0 && errno != EEXIST)
+                return UniqueFd();
     UniqueFd fd(::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat status {};
     if (!fd.Valid() || ::fstat(fd.Get(), &status) != 0 || status.st_uid != ::geteuid() ||
-        (status.st_mode & 077) != 0)
+        (status.st_mode & 022) != 0)
         return UniqueFd();
     return fd;
 }
@@ -116,6 +129,13 @@ bool ReadAll(int fd, std::string& contents) {
     return true;
 }
 
+bool HasArchive(int fd) {
+    const auto all = ReadExtendedAttributes(fd);
+    return all && std::any_of(all->begin(), all->end(), [](const ExtendedAttribute& attribute) {
+               return attribute.Name == kArchiveAttributeName;
+           });
+}
+
 UniqueFd OpenForReading(int folderFd, const std::string& name) {
     const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     UniqueFd fd(::openat(folderFd, name.c_str(), flags | O_NOATIME));
@@ -126,10 +146,14 @@ UniqueFd OpenForReading(int folderFd, const std::string& name) {
 
 // One rewritten file: where it is, where its old contents are, what it was and what the run wrote.
 struct Entry {
-    std::string Kept;   // the name of the old contents in the journal's folder
-    char Kind = 'L';    // L: a hard link to the old file itself; C: a copy of its contents
-    std::string Folder; // on disk
+    std::string Kept; // the name of the old contents in the journal's folder
+    char Kind = 'L';  // L: a hard link to the old file itself; C: a copy of its contents
+    // How the run reached the file (code page): the listed folder it was found under and its path.
+    std::string Listed;
+    std::string RunPath;
+    std::string Folder; // on disk, where the file itself lies (a link followed)
     std::string Name;
+    std::uint64_t FolderDevice = 0, FolderInode = 0;
     std::uint64_t Device = 0, Inode = 0, Size = 0;
     std::uint64_t Owner = 0, Group = 0, Mode = 0;
     std::int64_t Accessed = 0, Modified = 0;
@@ -141,10 +165,12 @@ struct Entry {
 
 std::string Format(const Entry& entry) {
     std::ostringstream line;
-    line << "F\t" << entry.Kept << '\t' << entry.Kind << '\t' << Hex(entry.Folder) << '\t' << Hex(entry.Name)
-         << '\t' << entry.Device << '\t' << entry.Inode << '\t' << entry.Size << '\t' << entry.Owner << '\t'
-         << entry.Group << '\t' << entry.Mode << '\t' << entry.Accessed << '\t' << entry.Modified << '\t'
-         << entry.Archive << '\t' << entry.OldHash << '\t' << entry.NewSize << '\t' << entry.NewHash << '\n';
+    line << "F\t" << entry.Kept << '\t' << entry.Kind << '\t' << Hex(entry.Listed) << '\t'
+         << Hex(entry.RunPath) << '\t' << Hex(entry.Folder) << '\t' << Hex(entry.Name) << '\t'
+         << entry.FolderDevice << '\t' << entry.FolderInode << '\t' << entry.Device << '\t' << entry.Inode
+         << '\t' << entry.Size << '\t' << entry.Owner << '\t' << entry.Group << '\t' << entry.Mode << '\t'
+         << entry.Accessed << '\t' << entry.Modified << '\t' << entry.Archive << '\t' << entry.OldHash << '\t'
+         << entry.NewSize << '\t' << entry.NewHash << '\n';
     return line.str();
 }
 
@@ -158,38 +184,46 @@ std::optional<Entry> Parse(const std::string& line) {
             break;
         from = tab + 1;
     }
-    if (fields.size() != 17 || fields[0] != "F" || fields[2].size() != 1)
+    if (fields.size() != 21 || fields[0] != "F" || fields[2].size() != 1)
         return std::nullopt;
     Entry entry;
     entry.Kept = fields[1];
     entry.Kind = fields[2][0];
-    const auto folder = FromHex(fields[3]);
-    const auto name = FromHex(fields[4]);
-    if (!folder || !name || entry.Kept.rfind(kOldPrefix, 0) != 0 || entry.Kept.find('/') != std::string::npos)
+    const auto listed = FromHex(fields[3]);
+    const auto runPath = FromHex(fields[4]);
+    const auto folder = FromHex(fields[5]);
+    const auto name = FromHex(fields[6]);
+    if (!listed || !runPath || !folder || !name || listed->empty() || entry.Kept.rfind(kOldPrefix, 0) != 0 ||
+        entry.Kept.find('/') != std::string::npos)
         return std::nullopt;
+    entry.Listed = *listed;
+    entry.RunPath = *runPath;
     entry.Folder = *folder;
     entry.Name = *name;
     try {
-        entry.Device = std::stoull(fields[5]);
-        entry.Inode = std::stoull(fields[6]);
-        entry.Size = std::stoull(fields[7]);
-        entry.Owner = std::stoull(fields[8]);
-        entry.Group = std::stoull(fields[9]);
-        entry.Mode = std::stoull(fields[10]);
-        entry.Accessed = std::stoll(fields[11]);
-        entry.Modified = std::stoll(fields[12]);
-        entry.Archive = fields[13] == "1";
-        entry.NewSize = std::stoull(fields[15]);
+        entry.FolderDevice = std::stoull(fields[7]);
+        entry.FolderInode = std::stoull(fields[8]);
+        entry.Device = std::stoull(fields[9]);
+        entry.Inode = std::stoull(fields[10]);
+        entry.Size = std::stoull(fields[11]);
+        entry.Owner = std::stoull(fields[12]);
+        entry.Group = std::stoull(fields[13]);
+        entry.Mode = std::stoull(fields[14]);
+        entry.Accessed = std::stoll(fields[15]);
+        entry.Modified = std::stoll(fields[16]);
+        entry.Archive = fields[17] == "1";
+        entry.NewSize = std::stoull(fields[19]);
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    entry.OldHash = fields[14];
-    entry.NewHash = fields[16];
+    entry.OldHash = fields[18];
+    entry.NewHash = fields[20];
     return entry;
 }
 
+// The file as the run named it (through a link, where it followed one).
 std::string CodePagePath(const Entry& entry) {
-    return NameFromDisk(entry.Folder + "/" + entry.Name);
+    return entry.RunPath;
 }
 
 } // namespace
@@ -238,6 +272,7 @@ void RunJournal::StartRun() {
 }
 
 void RunJournal::FinishRun() {
+    discarded_.Wait();
     std::lock_guard lock(mutex_);
     if (folderFd_ >= 0)
         FlushToDisk(folderFd_);
@@ -256,30 +291,33 @@ int RunJournal::FilesNotKept() const {
 }
 
 bool RunJournal::Begin() {
-    UniqueFd folder = OpenOwnFolder(NativePath(folder_), true);
-    if (!folder.Valid())
+    const std::string native = NativePath(folder_);
+    const std::size_t slash = native.find_last_of('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == native.size())
+        return false;
+    UniqueFd parent = OpenOwnParentFolder(native.substr(0, slash));
+    const std::string leaf = native.substr(slash + 1);
+    // The last run's journal and the old files it kept go aside in one step, and are freed while this
+    // run goes on; a kill in between leaves no journal, which is nothing to undo.
+    if (!parent.Valid() || !DiscardedFolders::Discard(parent.Get(), leaf) ||
+        ::mkdirat(parent.Get(), leaf.c_str(), 0700) != 0)
+        return false;
+    UniqueFd folder(::openat(parent.Get(), leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!IsOwnPrivateFolder(folder.Get()))
         return false;
     const int folderFd = folder.Get();
-    // The new journal takes the old one's place in one rename, so there is always one whole journal.
-    ::unlinkat(folderFd, kNewJournalName, 0);
+    // The journal gets its name only once its header is on disk, so there is never a journal cut short
+    // before its first line.
     UniqueFd journal(::openat(folderFd, kNewJournalName,
                               O_CREAT | O_EXCL | O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!journal.Valid() || !WriteAll(journal.Get(), kHeader) || ::fdatasync(journal.Get()) != 0 ||
-        ::renameat(folderFd, kNewJournalName, folderFd, kJournalName) != 0 || !FlushToDisk(folderFd))
+        ::renameat(folderFd, kNewJournalName, folderFd, kJournalName) != 0 || !FlushToDisk(folderFd) ||
+        !FlushToDisk(parent.Get()))
         return false;
-    // What the last run kept goes with its journal; this run's names differ from any it used.
+    discarded_.StartRemoving(parent.Get());
     const std::string run = std::to_string(std::chrono::system_clock::now().time_since_epoch().count());
-    if (DIR* listing = ::fdopendir(::dup(folderFd))) {
-        std::vector<std::string> old;
-        while (const dirent* entry = ::readdir(listing))
-            if (std::string_view(entry->d_name).starts_with(kOldPrefix))
-                old.emplace_back(entry->d_name);
-        ::closedir(listing);
-        for (const std::string& name : old)
-            ::unlinkat(folderFd, name.c_str(), 0);
-    }
     next_ = 1;
-    appended_ = durable_ = 0;
+    appended_ = durable_ = lastCopy_ = namesDurable_ = 0;
     prefix_ = std::string(kOldPrefix) + run + "-";
     struct stat where {};
     journalDevice_ = ::fstat(folderFd, &where) == 0 ? where.st_dev : 0;
@@ -298,8 +336,17 @@ bool RunJournal::Prepared(const RewriteMoment& moment) {
     const struct stat& old = *moment.Old;
     Entry entry;
     int folderFd = -1;
+    // An undo reaches a file only as the run did, beneath its listed folder; a file reached otherwise
+    // cannot be kept.
+    struct stat folderStatus {};
+    const bool reachable = !moment.ListedFolder.empty() && !moment.RunPath.empty() &&
+                           ::fstat(moment.FolderFd, &folderStatus) == 0;
     {
         std::lock_guard lock(mutex_);
+        if (!reachable) {
+            ++notKept_;
+            return true;
+        }
         if (starting_) {
             starting_ = false;
             open_ = Begin();
@@ -314,8 +361,12 @@ bool RunJournal::Prepared(const RewriteMoment& moment) {
     }
     entry.NewHash = HashOf(moment.NewContents);
     entry.NewSize = moment.NewContents.size();
+    entry.Listed = std::string(moment.ListedFolder);
+    entry.RunPath = std::string(moment.RunPath);
     entry.Folder = std::string(moment.Folder);
     entry.Name = std::string(moment.Name);
+    entry.FolderDevice = folderStatus.st_dev;
+    entry.FolderInode = folderStatus.st_ino;
     entry.Device = old.st_dev;
     entry.Inode = old.st_ino;
     entry.Size = static_cast<std::uint64_t>(old.st_size);
@@ -331,7 +382,6 @@ bool RunJournal::Prepared(const RewriteMoment& moment) {
     bool kept = !moment.InPlace && old.st_dev == journalDevice_;
     if (!kept) {
         entry.Kind = 'C';
-        entry.Archive = HasArchiveAttribute(entry.Folder + "/" + entry.Name);
         std::string contents;
         UniqueFd source = OpenForReading(moment.FolderFd, entry.Name);
         struct stat now {};
@@ -340,52 +390,77 @@ bool RunJournal::Prepared(const RewriteMoment& moment) {
         kept = source.Valid() && ::fstat(source.Get(), &now) == 0 && SameState(now, old) &&
                ReadAll(source.Get(), contents) && copy.Valid() && WriteAll(copy.Get(), contents) &&
                ::fdatasync(copy.Get()) == 0 && copy.Close();
+        entry.Archive = kept && HasArchive(source.Get());
         if (kept)
             entry.OldHash = HashOf(contents);
         else
             ::unlinkat(folderFd, entry.Kept.c_str(), 0);
     }
-    std::uint64_t written = 0;
-    int journalFd = -1;
-    {
-        std::lock_guard lock(mutex_);
-        if (!kept || broken_ || !Append(Format(entry))) {
-            ++notKept_;
-            return true;
-        }
-        written = ++appended_;
-        pending_[{entry.Device, entry.Inode}] =
-            Pending{written, entry.Kind == 'L' ? entry.Kept : std::string()};
-        journalFd = journalFd_;
+    std::unique_lock lock(mutex_);
+    if (!kept || broken_ || !Append(Format(entry))) {
+        ++notKept_;
+        return true;
     }
+    const std::uint64_t written = ++appended_;
+    if (entry.Kind == 'C')
+        lastCopy_ = written;
+    pending_[{entry.Device, entry.Inode}] = Pending{written, entry.Kind == 'L' ? entry.Kept : std::string()};
     // The entry (and a copy's name) is flushed here, on the thread that prepared the file, beside the
-    // flushes of other files; the rename then seldom has to wait for the journal.
-    if (::fdatasync(journalFd) == 0 && FlushToDisk(folderFd)) {
-        std::lock_guard lock(mutex_);
-        durable_ = std::max(durable_, written);
-    }
+    // flushes of other files; the rename then seldom has to wait for the journal. A failure here is
+    // found again at the rename, which then does not happen.
+    MakeDurable(lock, written, entry.Kind == 'C');
     return true;
+}
+
+bool RunJournal::MakeDurable(std::unique_lock<std::mutex>& lock, std::uint64_t entry, bool copy) {
+    for (;;) {
+        if (durable_ >= entry && (!copy || namesDurable_ >= entry))
+            return true;
+        if (broken_)
+            return false;
+        if (!flushing_)
+            break;
+        flushed_.wait(lock);
+    }
+    // The journal's data is flushed with its size, its name was flushed when it was made; only the names
+    // of copies need the folder flushed too. The link to an old file that is no copy is made just before
+    // its rename, and its name is flushed with the folder at the end of the run (a journaling file system
+    // keeps the link and the rename in this order).
+    flushing_ = true;
+    const std::uint64_t upTo = appended_;
+    const bool names = lastCopy_ > namesDurable_;
+    const int journalFd = journalFd_, folderFd = folderFd_;
+    lock.unlock();
+    const bool ok = ::fdatasync(journalFd) == 0 && (!names || FlushToDisk(folderFd));
+    lock.lock();
+    flushing_ = false;
+    if (ok) {
+        durable_ = std::max(durable_, upTo);
+        if (names)
+            namesDurable_ = std::max(namesDurable_, upTo);
+    } else {
+        // A failed flush is never tried again: what the journal holds since can no longer be trusted.
+        broken_ = true;
+    }
+    flushed_.notify_all();
+    return ok;
 }
 
 bool RunJournal::Replacing(const RewriteMoment& moment) {
     if (moment.Old == nullptr)
         return true;
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     const auto found = pending_.find({moment.Old->st_dev, moment.Old->st_ino});
     if (found == pending_.end())
         return true;
-    // One flush of the journal and its folder serves every entry written before it.
-    if (found->second.Entry > durable_) {
-        if (::fdatasync(journalFd_) != 0 || !FlushToDisk(folderFd_)) {
-            broken_ = true;
-            return false;
-        }
-        durable_ = appended_;
-    }
+    // The file's entry is on disk before the file is replaced.
+    const Pending pending = found->second;
+    if (!MakeDurable(lock, pending.Entry, pending.LinkName.empty()))
+        return false;
     // The old file itself, kept under a second name: it then outlives the rename with all it holds.
     // The name is flushed with the journal's folder at the next entry or at the end of the run; a
     // journaling file system keeps the link and the rename in this order.
-    if (const std::string& kept = found->second.LinkName; !kept.empty()) {
+    if (const std::string& kept = pending.LinkName; !kept.empty()) {
         struct stat linked {};
         const bool ok =
             ::linkat(moment.FolderFd, std::string(moment.Name).c_str(), folderFd_, kept.c_str(), 0) == 0 &&
@@ -396,7 +471,7 @@ bool RunJournal::Replacing(const RewriteMoment& moment) {
             ++notKept_;
         }
     }
-    pending_.erase(found);
+    pending_.erase({moment.Old->st_dev, moment.Old->st_ino});
     return true;
 }
 
@@ -404,84 +479,92 @@ namespace {
 
 enum class Settled { Restored, Changed, Missing, Failed };
 
-// The old times and mode (and archive attribute) on a file that has its old contents again.
-bool PutBackMetadata(int folderFd, const Entry& entry) {
+// The old times, mode and archive attribute, on the file itself (open), never through its name.
+bool PutBackMetadata(int fd, const Entry& entry, bool archive) {
     const struct timespec times[2] = {Timespec(entry.Accessed), Timespec(entry.Modified)};
-    return SetArchiveAttribute(entry.Folder + "/" + entry.Name, entry.Archive) &&
-           ::fchmodat(folderFd, entry.Name.c_str(), static_cast<mode_t>(entry.Mode), 0) == 0 &&
-           ::utimensat(folderFd, entry.Name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    return SetArchiveAttribute(fd, archive) && ::fchmod(fd, static_cast<mode_t>(entry.Mode)) == 0 &&
+           ::futimens(fd, times) == 0;
 }
 
-// Whether the file, as it is now (`now`), holds what the run wrote; `contents` receives what it holds.
-bool HoldsHash(int folderFd, const std::string& name, const struct stat& now, std::uint64_t size,
-               const std::string& hash, std::string& contents) {
-    if (static_cast<std::uint64_t>(now.st_size) != size && hash != "-")
+// Whether the opened file, still as it was opened, holds contents that hash to `hash` (and are `size`
+// bytes long); `contents` receives what it holds.
+bool HoldsHash(const OpenedFile& file, std::uint64_t size, const std::string& hash, std::string& contents) {
+    if (static_cast<std::uint64_t>(file.AtRead.st_size) != size && hash != "-")
         return false;
-    UniqueFd fd = OpenForReading(folderFd, name);
-    struct stat opened {};
-    if (!fd.Valid() || ::fstat(fd.Get(), &opened) != 0 || !SameState(opened, now) ||
-        !ReadAll(fd.Get(), contents))
+    struct stat now {};
+    if (::fstat(file.File.Get(), &now) != 0 || !SameState(now, file.AtRead))
         return false;
+    contents.assign(static_cast<std::size_t>(now.st_size), '\0');
+    for (std::size_t got = 0; got < contents.size();) {
+        const ssize_t read =
+            ::pread(file.File.Get(), contents.data() + got, contents.size() - got, static_cast<off_t>(got));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            return false;
+        got += static_cast<std::size_t>(read);
+    }
     return HashOf(contents) == hash;
 }
 
-// The file as the undo found it (`now`), planned for a rewrite by the run's own protocol; the folder
-// stays the caller's.
-std::optional<RewritePlan> PlanPutBack(int folderFd, const Entry& entry, const struct stat& now) {
-    RewritePlan plan;
-    plan.OwnFile = UniqueFd(
-        ::openat(folderFd, entry.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat opened {};
-    if (!plan.OwnFile.Valid() || ::fstat(plan.OwnFile.Get(), &opened) != 0 || !SameFileUnchanged(opened, now))
-        return std::nullopt;
-    auto attributes = ReadExtendedAttributes(plan.OwnFile.Get());
-    if (!attributes)
-        return std::nullopt;
-    plan.Attributes = std::move(*attributes);
-    RewriteTarget& target = plan.Target;
-    target.FolderFd = folderFd;
-    target.Folder = entry.Folder;
-    target.Name = entry.Name;
-    target.Status = now;
-    target.Exists = true;
-    target.FileFd = plan.OwnFile.Get();
-    return plan;
-}
-
-// The old contents put back by the safe protocol: by a rename beside a file with one name, in place (under
-// the protocol's journal) into one with several, so that every name keeps showing the same file. The
-// times follow in PutBackMetadata, which a resumed undo repeats when a kill came between.
-bool PutBackContents(int folderFd, const Entry& entry, const struct stat& now, const std::string& contents) {
-    auto plan = PlanPutBack(folderFd, entry, now);
+// The old contents put back by the safe protocol, into the file as the undo opened it: by a rename beside
+// a file with one name (the new file gets the old metadata before it takes the name), in place (under
+// the protocol's journal) into one with several, so that every name keeps showing the same file.
+bool PutBackContents(const OpenedFile& file, const Entry& entry, bool archive, const std::string& contents) {
+    auto plan = PlanRewrite(file);
     if (!plan)
         return false;
     FileAttributes mode;
     mode.Mode = static_cast<unsigned>(entry.Mode);
     mode.ReadOnly = (entry.Mode & S_IWUSR) == 0;
-    mode.Archive = entry.Archive;
+    mode.Archive = archive;
     RewriteOptions options;
     options.Attributes = mode;
-    if (now.st_nlink > 1)
-        return RewriteInPlaceWithJournal(*plan, contents, options);
+    if (file.AtRead.st_nlink > 1)
+        return RewriteInPlaceWithJournal(*plan, contents, options) &&
+               PutBackMetadata(file.File.Get(), entry, archive);
     auto temporary = PrepareByRename(*plan, contents, options);
+    const struct timespec times[2] = {Timespec(entry.Accessed), Timespec(entry.Modified)};
+    if (temporary && ::futimens(temporary->Fd.Get(), times) != 0) {
+        RemoveTemporaryFile(plan->Target.FolderFd, *temporary);
+        return false;
+    }
     return temporary && FinishByRename(plan->Target, *temporary, true);
 }
 
-Settled PutBack(int journalFolderFd, const Entry& entry) {
-    UniqueFd folder(::open(entry.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.Valid())
+// The file as the run reached it, by the run's rule: beneath the listed folder it was found under, no link
+// to a folder followed, a link as the last part only where the run would follow it (`listed`: the listed
+// folders of the journal). It must then be where the run wrote it: the same folder, name and device.
+std::optional<Settled> Reach(const Entry& entry, const std::vector<std::string>& listed, OpenedFile& file) {
+    errno = 0;
+    switch (OpenFileBeneath(entry.Listed, entry.RunPath, listed, file)) {
+    case OpenOutcome::Opened:
+        break;
+    case OpenOutcome::Failed:
         return errno == ENOENT ? Settled::Missing : Settled::Failed;
-    const int folderFd = folder.Get();
-    struct stat now {};
-    if (::fstatat(folderFd, entry.Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? Settled::Missing : Settled::Failed;
-    if (!S_ISREG(now.st_mode))
-        return Settled::Changed;
+    case OpenOutcome::LinkLeadsOutside:
+    case OpenOutcome::Busy:
+        return Settled::Failed;
+    }
+    struct stat folder {};
+    if (::fstat(file.Folder.Get(), &folder) != 0 || folder.st_dev != entry.FolderDevice ||
+        folder.st_ino != entry.FolderInode || file.FolderPath != entry.Folder || file.Name != entry.Name ||
+        file.AtRead.st_dev != entry.Device)
+        return Settled::Failed;
+    return std::nullopt;
+}
+
+Settled PutBack(int journalFolderFd, const Entry& entry, const std::vector<std::string>& listed) {
+    OpenedFile file;
+    if (const auto refused = Reach(entry, listed, file))
+        return *refused;
+    const int folderFd = file.Folder.Get();
+    const struct stat& now = file.AtRead;
 
     std::string contents;
     if (entry.Kind == 'L') {
         // The old file is back in its place already (put back before, or never replaced).
-        if (now.st_dev == entry.Device && now.st_ino == entry.Inode)
+        if (now.st_ino == entry.Inode)
             return Settled::Restored;
         UniqueFd old = OpenForReading(journalFolderFd, entry.Kept);
         struct stat kept {};
@@ -495,21 +578,17 @@ Settled PutBack(int journalFolderFd, const Entry& entry) {
             std::string oldContents;
             if (!ReadAll(old.Get(), oldContents))
                 return Settled::Failed;
+            const bool archive = HasArchive(old.Get());
             // Put back already by a cut-short undo: only the metadata may be missing.
-            if (HoldsHash(folderFd, entry.Name, now, oldContents.size(), HashOf(oldContents), contents))
-                return PutBackMetadata(folderFd, entry) ? Settled::Restored : Settled::Failed;
-            contents.clear();
-            if (!HoldsHash(folderFd, entry.Name, now, entry.NewSize, entry.NewHash, contents))
+            if (HoldsHash(file, oldContents.size(), HashOf(oldContents), contents))
+                return PutBackMetadata(file.File.Get(), entry, archive) ? Settled::Restored : Settled::Failed;
+            if (!HoldsHash(file, entry.NewSize, entry.NewHash, contents))
                 return Settled::Changed;
-            if (!PutBackContents(folderFd, entry, now, oldContents))
-                return Settled::Failed;
-            return PutBackMetadata(folderFd, entry) ? Settled::Restored : Settled::Failed;
+            return PutBackContents(file, entry, archive, oldContents) ? Settled::Restored : Settled::Failed;
         }
-        if (!HoldsHash(folderFd, entry.Name, now, entry.NewSize, entry.NewHash, contents))
+        if (!HoldsHash(file, entry.NewSize, entry.NewHash, contents))
             return Settled::Changed;
-        struct stat still {};
-        if (::fstatat(folderFd, entry.Name.c_str(), &still, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !SameState(still, now))
+        if (!StillAsRead(file))
             return Settled::Changed;
         // The old file itself, with every piece of its metadata, takes its name back in one step.
         if (::renameat(journalFolderFd, entry.Kept.c_str(), folderFd, entry.Name.c_str()) != 0)
@@ -517,25 +596,22 @@ Settled PutBack(int journalFolderFd, const Entry& entry) {
         return FlushToDisk(folderFd) ? Settled::Restored : Settled::Failed;
     }
 
-    if (HoldsHash(folderFd, entry.Name, now, entry.Size, entry.OldHash, contents))
-        return PutBackMetadata(folderFd, entry) ? Settled::Restored : Settled::Failed;
-    contents.clear();
-    if (!HoldsHash(folderFd, entry.Name, now, entry.NewSize, entry.NewHash, contents))
+    if (HoldsHash(file, entry.Size, entry.OldHash, contents))
+        return PutBackMetadata(file.File.Get(), entry, entry.Archive) ? Settled::Restored : Settled::Failed;
+    if (!HoldsHash(file, entry.NewSize, entry.NewHash, contents))
         return Settled::Changed;
     std::string old;
     UniqueFd copy = OpenForReading(journalFolderFd, entry.Kept);
     if (!copy.Valid() || !ReadAll(copy.Get(), old) || HashOf(old) != entry.OldHash)
         return Settled::Failed;
-    if (!PutBackContents(folderFd, entry, now, old))
-        return Settled::Failed;
-    return PutBackMetadata(folderFd, entry) ? Settled::Restored : Settled::Failed;
+    return PutBackContents(file, entry, entry.Archive, old) ? Settled::Restored : Settled::Failed;
 }
 
 } // namespace
 
 UndoOutcome UndoLastRun(const std::string& folder) {
     UndoOutcome outcome;
-    UniqueFd folderFd = OpenOwnFolder(NativePath(folder), false);
+    UniqueFd folderFd = OpenOwnFolder(NativePath(folder));
     if (!folderFd.Valid())
         return outcome;
     std::string text;
@@ -563,9 +639,15 @@ UndoOutcome UndoLastRun(const std::string& folder) {
     // before anything is looked at.
     CleanUpInterruptedRewrites();
 
+    // A link is followed as the run followed it: where its target lies beneath one of the run's folders.
+    std::vector<std::string> listed;
+    for (const Entry& entry : entries)
+        if (std::find(listed.begin(), listed.end(), entry.Listed) == listed.end())
+            listed.push_back(entry.Listed);
+
     outcome.Result = UndoOutcome::Kind::Undone;
     for (const Entry& entry : entries) {
-        switch (PutBack(folderFd.Get(), entry)) {
+        switch (PutBack(folderFd.Get(), entry, listed)) {
         case Settled::Restored:
             outcome.Restored.push_back(CodePagePath(entry));
             break;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "DiscardedFolders.h"
 #include "RewriteWatcher.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -15,8 +17,9 @@
 // (a hard link to the old file where it lies on the same file system, made just before the rename, else
 // a copy), its old metadata and a hash of the contents the run wrote. A file's entry is on disk before
 // the file is renamed into place.
-// The next run replaces it all. What is kept is bounded by a quarter of the space free on the journal's
-// file system when the run begins: files past the bound are rewritten without a way back.
+// The next run replaces it all: the last run's folder is set aside in one step and freed while the new
+// run goes on. What is kept is bounded by a quarter of the space free on the journal's file system when
+// the run begins: files past the bound are rewritten without a way back.
 class RunJournal : public RewriteWatcher {
 public:
     // folder: the journal's own folder in the code page (made when the first file is kept). bound: the
@@ -46,6 +49,10 @@ public:
 private:
     bool Begin();
     bool Append(const std::string& line);
+    // Makes the entries up to `entry` durable (with the names of the copies, for a copy's entry): one
+    // flush serves every entry written before it, and a thread that comes while one is under way waits
+    // for it. False when a flush failed; the journal is then broken.
+    bool MakeDurable(std::unique_lock<std::mutex>& lock, std::uint64_t entry, bool copy);
 
     std::string folder_;
     mutable std::mutex mutex_;
@@ -60,7 +67,11 @@ private:
     std::uint64_t limit_ = 0;
     int notKept_ = 0;
     std::uint64_t appended_ = 0;
-    std::uint64_t durable_ = 0;
+    std::uint64_t durable_ = 0;      // entries flushed
+    std::uint64_t lastCopy_ = 0;     // the last entry whose old contents are a copy
+    std::uint64_t namesDurable_ = 0; // entries after whose writing the folder was flushed
+    bool flushing_ = false;
+    std::condition_variable flushed_;
     std::string prefix_; // of the names of the old contents kept by this run
     // The entry of each file prepared and not yet replaced, by device and inode, with its place in the
     // journal.
@@ -70,6 +81,8 @@ private:
     };
     std::map<std::pair<std::uint64_t, std::uint64_t>, Pending> pending_;
     std::uint64_t journalDevice_ = 0;
+    // The last run's journal, set aside when this run's begins and freed meanwhile.
+    DiscardedFolders discarded_;
 };
 
 // What undoing the last run did. Paths are in the code page.

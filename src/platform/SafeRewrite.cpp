@@ -109,6 +109,8 @@ std::optional<RewritePlan> PlanRewrite(const OpenedFile& file) {
     plan.Target.Status = file.AtRead;
     plan.Target.Exists = true;
     plan.Target.FileFd = file.File.Get();
+    plan.Target.ListedFolder = file.ListedFolder;
+    plan.Target.RunPath = file.RunPath;
     auto attributes = ReadExtendedAttributes(file.File.Get());
     if (!attributes)
         return std::nullopt;

@@ -17,6 +17,7 @@
 #include <sys/xattr.h>
 #include <tuple>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -188,11 +189,39 @@ TEST_F(PreviewTest, ApplyWritesTheTickedFilesAndLeavesOnesChangedSince) {
     EXPECT_EQ(engine.Statistics().Cell(2, StatisticsColumn::Note), ToCodePage("预览后已被修改"));
 }
 
+// A change that lands after the apply read the file, while it works on it, is a change since the
+// preview all the same, and is noted in the preview's words.
+TEST_F(PreviewTest, AFileChangedWhileTheApplyHoldsItIsNotedAsChangedSinceThePreview) {
+    AddPair("cat", "dog");
+    batch.Options.Backup = BackupMode::None;
+    RunPreview preview;
+    ASSERT_TRUE(engine.PreviewBatch(preview));
+    const auto c = std::find_if(preview.Files.begin(), preview.Files.end(),
+                                [](const PreviewFile& file) { return file.Path.ends_with("/c.txt"); });
+    ASSERT_NE(c, preview.Files.end());
+    bool edited = false;
+    services.OnPumpMessages = [&] {
+        if (!std::exchange(edited, true))
+            WriteFile(c->Path, "an edited cat\n");
+    };
+    engine.ApplyPreview({*c});
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(ReadFile(c->Path), "an edited cat\n");
+    EXPECT_EQ(engine.FilesChangedSincePreview(), std::vector<std::string>{c->Path});
+    ASSERT_EQ(GridEntryCount(engine.Statistics()), 1);
+    EXPECT_EQ(engine.Statistics().Cell(1, StatisticsColumn::Note), ToCodePage("预览后已被修改"));
+}
+
 // A UTF-16 file is matched in its text, as the run matches it: the preview shows the bytes the run
 // then writes, and applying them writes just those.
 TEST_F(PreviewTest, AUtf16FileShowsAndAppliesWhatTheRunWrites) {
     const std::string path = root + "/wide.txt";
-    const std::string old("\xFF\xFE" "c\0a\0t\0\n\0", 10), wanted("\xFF\xFE" "d\0o\0g\0\n\0", 10);
+    const std::string old("\xFF\xFE"
+                          "c\0a\0t\0\n\0",
+                          10),
+        wanted("\xFF\xFE"
+               "d\0o\0g\0\n\0",
+               10);
     WriteFile(path, old);
     AddPair("cat", "dog");
     batch.Options.Backup = BackupMode::None;
@@ -209,6 +238,107 @@ TEST_F(PreviewTest, AUtf16FileShowsAndAppliesWhatTheRunWrites) {
     EXPECT_EQ(ReadFile(path), old);
     engine.ApplyPreview({*file});
     EXPECT_EQ(ReadFile(path), wanted);
+}
+
+// Every way of matching shows each occurrence in a hunk of its own, with its context, and marks just
+// what was replaced: the places come from the run's own replacements, in the file's own bytes.
+class PreviewHunksTest : public EngineTest {
+protected:
+    PreviewHunksTest() : path(fs::canonical(folder.Path()).string() + "/f.txt") {
+        AddFolderAll(fs::canonical(folder.Path()).string());
+        AddMask("*.txt");
+        batch.Options.PromptEachReplace = false;
+        batch.Options.ShowFileList = false;
+        batch.Options.ShowFinalStats = false;
+        batch.Options.Backup = BackupMode::None;
+        batch.Options.FileEncoding = FileEncodingMode::Recognise;
+    }
+    const std::string path;
+};
+
+std::string Utf16Le(const std::string& ascii) {
+    std::string wide = "\xFF\xFE";
+    for (const char c : ascii)
+        wide += std::string{c, '\0'};
+    return wide;
+}
+
+TEST_F(PreviewHunksTest, EachOccurrenceIsAHunkWithItsContextAndItsMarks) {
+    struct Case {
+        const char* Name;
+        std::string Contents, Find, Replace, Letters;
+        // Per hunk, its marked lines: the line's kind, then the marks as byte offset:length in the line
+        // (a UTF-16 file's first line holds its byte order mark).
+        std::vector<std::string> Hunks;
+    };
+    const std::string middle = "x\nx\nx\nx\nx\nx\nx\nx\nx\nx\n";
+    const std::string crlfMiddle = "x\r\nx\r\nx\r\nx\r\nx\r\nx\r\nx\r\nx\r\nx\r\nx\r\n";
+    const std::vector<Case> cases = {
+        {"a regular expression",
+         "a cat\n" + middle + "b cot\n",
+         "c.t",
+         "dog",
+         "x",
+         {"- 2:3 + 2:3", "- 2:3 + 2:3"}},
+        {"a regular expression with a group, twice on a line",
+         "cat cut\n" + middle + "cot\n",
+         "c(.)t",
+         "<$1>",
+         "x",
+         {"- 0:3 4:3 + 0:3 4:3", "- 0:3 + 0:3"}},
+        {"a typed line break for every kind",
+         "a cat\r\n" + crlfMiddle + "b cat\r\n",
+         "cat{LF}",
+         "dog{LF}",
+         "l",
+         {"- 2:5 + 2:5", "- 2:5 + 2:5"}},
+        {"a regular expression for every kind of line break",
+         "a cat\r\n" + crlfMiddle + "b cat\r\n",
+         "t{LF}",
+         "g{LF}",
+         "xl",
+         {"- 4:3 + 4:3", "- 4:3 + 4:3"}},
+        {"UTF-16",
+         Utf16Le("a cat\n" + middle + "b cat\n"),
+         "cat",
+         "doggy",
+         "",
+         {"- 6:6 + 6:10", "- 4:6 + 4:10"}},
+        {"UTF-16 and a regular expression",
+         Utf16Le("a cat\n" + middle + "b cut\n"),
+         "c.t",
+         "dog",
+         "x",
+         {"- 6:6 + 6:6", "- 4:6 + 4:6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFile(path, c.Contents);
+        batch.Strings = BatchDefinition().Strings;
+        AddPair(c.Find, c.Replace, c.Letters);
+        RunPreview preview;
+        ASSERT_TRUE(engine.PreviewBatch(preview));
+        ASSERT_EQ(preview.Files.size(), 1u);
+        const auto changes = engine.ChangesOf(preview.Files[0]);
+        ASSERT_TRUE(changes);
+        const std::vector<DiffHunk> hunks = MakeDiffHunks(*changes, DetectShownEncoding(changes->Old));
+        std::vector<std::string> shown;
+        for (const DiffHunk& hunk : hunks) {
+            std::string marked;
+            for (const DiffLine& line : hunk.Lines) {
+                if (line.Marks.empty())
+                    continue;
+                marked += std::string(marked.empty() ? "" : " ") + line.Kind;
+                for (const auto& [offset, length] : line.Marks)
+                    marked += " " + std::to_string(offset) + ":" + std::to_string(length);
+            }
+            shown.push_back(marked);
+        }
+        EXPECT_EQ(shown, c.Hunks);
+        // What the hunks show is what the run then writes.
+        engine.FindAndReplaceMnuClick();
+        EXPECT_EQ(ReadFile(path), changes->New);
+    }
 }
 
 // The changes as the diff computes them are those the run's own replacement makes, for the cases where

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -148,8 +149,40 @@ TEST_P(UndoTest, AFolderThatRefusedIsPutBackByTheNextUndo) {
     EXPECT_EQ(UndoLastRun(root + "/data/last-run").Result, UndoOutcome::Kind::AlreadyUndone);
 }
 
+TEST_P(UndoTest, AFolderSwappedForALinkSinceTheRunIsNotEntered) {
+    engine.FindAndReplaceMnuClick();
+    ASSERT_EQ(ReadFile(Path("tree/locked/file.txt")), "a locked dog\n");
+    // Someone who may write the tree moves a folder out of it and leaves a link to it in its place: an
+    // undo must not write through that link, whatever the files there hold.
+    fs::rename(Path("tree/locked"), Path("elsewhere"));
+    fs::create_symlink(Path("elsewhere"), Path("tree/locked"));
+    const std::string outside = Facts(Path("elsewhere/file.txt"));
+
+    const UndoOutcome undo = UndoLastRun(root + "/data/last-run");
+    EXPECT_EQ(undo.Failed, std::vector<std::string>{Path("tree/locked/file.txt")});
+    EXPECT_EQ(Facts(Path("elsewhere/file.txt")), outside);
+    EXPECT_EQ(ReadFile(Path("tree/plain.txt")), "a cat\n");
+    EXPECT_EQ(ReadFile(Path("outside/target.txt")), "a linked cat\n");
+}
+
+// The old contents kept in the journal's folder.
+int KeptFiles(const std::string& journalFolder) {
+    int kept = 0;
+    for (const auto& entry : fs::directory_iterator(journalFolder))
+        kept += entry.path().filename().string().starts_with("old-");
+    return kept;
+}
+
 TEST_P(UndoTest, ANewRunReplacesTheJournalAndANoOpRunKeepsIt) {
     engine.FindAndReplaceMnuClick();
+    const int keptByTheFirstRun = KeptFiles(root + "/data/last-run");
+    ASSERT_GT(keptByTheFirstRun, 0);
+    // What a killed run left set aside goes with the next run; a link of that name is no folder of ours.
+    fs::create_directories(root + "/data/discarded-1/");
+    WriteFile(root + "/data/discarded-1/old-1-1", "left by a kill");
+    fs::create_directories(root + "/elsewhere");
+    WriteFile(root + "/elsewhere/precious.txt", "keep me");
+    fs::create_directory_symlink(root + "/elsewhere", root + "/data/discarded-2");
     // A run that writes nothing leaves the last run's journal as it was.
     batch.Strings = BatchDefinition().Strings;
     AddPair("no such text", "x");
@@ -158,14 +191,17 @@ TEST_P(UndoTest, ANewRunReplacesTheJournalAndANoOpRunKeepsIt) {
     AddPair("dog", "cow");
     engine.FindAndReplaceMnuClick();
     ASSERT_EQ(ReadFile(Path("tree/plain.txt")), "a cow\n");
+    // Once the run has ended, the last run's journal and what it kept are gone; only this run's are left.
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(root + "/data"))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"discarded-2", "last-run"}));
+    EXPECT_EQ(ReadFile(root + "/elsewhere/precious.txt"), "keep me");
+    EXPECT_EQ(KeptFiles(root + "/data/last-run"), keptByTheFirstRun);
     const UndoOutcome undo = UndoLastRun(root + "/data/last-run");
     EXPECT_EQ(ReadFile(Path("tree/plain.txt")), "a dog\n");
     EXPECT_TRUE(undo.Failed.empty());
-    // Only this run's old contents are kept.
-    int kept = 0;
-    for (const auto& entry : fs::directory_iterator(root + "/data/last-run"))
-        kept += entry.path().filename().string().starts_with("old-");
-    EXPECT_EQ(kept, 0);
+    EXPECT_EQ(KeptFiles(root + "/data/last-run"), 0);
 }
 
 // A journal that holds six bytes of old contents: the first file fits, the second does not.
@@ -216,7 +252,7 @@ TEST(UndoJournalTest, NothingToUndoWithoutAJournalOrInAFolderOthersMayWrite) {
     EXPECT_EQ(UndoLastRun(folder / "none").Result, UndoOutcome::Kind::NothingToUndo);
     fs::create_directories(folder / "open");
     ::chmod((folder / "open").c_str(), 0777);
-    WriteFile(folder / "open/journal", "sorvane-run-journal 1 sha256\n");
+    WriteFile(folder / "open/journal", "sorvane-run-journal 2 sha256\n");
     EXPECT_EQ(UndoLastRun(folder / "open").Result, UndoOutcome::Kind::NothingToUndo);
 }
 
