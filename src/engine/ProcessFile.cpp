@@ -189,12 +189,10 @@ void BatchEngine::ProcessFile(const std::string& path) {
 
     // The backup is made while earlier files are still being written; only its question waits for them.
     // A link goes with the file to the worker that prepares it (the new contents, UTF-16 at most twice
-    // the text, decide whether it is queued). Not in a run with an undo journal: the journal removes the
-    // names the last run kept while this run is under way, and a file an interrupted run had linked there
-    // then changes under a link made later; the kill sweeps showed it.
+    // the text, decide whether it is queued).
     std::optional<BackupLinkTarget> deferredBackup;
     if (proceed) {
-        const bool mayDefer = commits_ && !journal_ && commits_->Accepts(2 * buffer.size() + 16);
+        const bool mayDefer = commits_ && commits_->Accepts(2 * buffer.size() + 16);
         const std::optional<bool> backedUp = MakeBackup(path, file, mayDefer, deferredBackup);
         if (!backedUp)
             return;
