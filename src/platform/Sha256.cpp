@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr std::array<std::uint32_t, 64> kRound = {
@@ -17,6 +21,58 @@ constexpr std::array<std::uint32_t, 64> kRound = {
 constexpr std::uint32_t Rotate(std::uint32_t x, int n) {
     return (x >> n) | (x << (32 - n));
 }
+
+#if defined(__x86_64__)
+// The same rounds by the processor's SHA extensions, where it has them: several times faster, which
+// counts for the hash of a large file's new contents.
+bool HasShaExtensions() {
+    static const bool has = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+    return has;
+}
+
+__attribute__((target("sha,sse4.1"))) void
+BlocksByShaExtensions(std::uint32_t* state, const unsigned char* data, std::size_t blocks) {
+    // The words of each 32-bit lane are big-endian in the message.
+    const __m128i byteOrder = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+    // The instructions keep the state as ABEF and CDGH.
+    __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state));
+    __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4));
+    const __m128i cdab = _mm_shuffle_epi32(dcba, 0xB1);
+    const __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1B);
+    __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
+    __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+    for (; blocks > 0; --blocks, data += 64) {
+        const __m128i abefBefore = abef, cdghBefore = cdgh;
+        __m128i words[4];
+        for (int quad = 0; quad < 16; ++quad) {
+            __m128i& w = words[quad % 4];
+            if (quad < 4) {
+                w = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * quad)),
+                                     byteOrder);
+            } else {
+                // W[t] = W[t-16] + s0(W[t-15]) + W[t-7] + s1(W[t-2]), four words at a time.
+                const __m128i& older = words[(quad + 1) % 4];
+                const __m128i& previous = words[(quad + 3) % 4];
+                const __m128i& beforePrevious = words[(quad + 2) % 4];
+                __m128i next = _mm_sha256msg1_epu32(w, older);
+                next = _mm_add_epi32(next, _mm_alignr_epi8(previous, beforePrevious, 4));
+                w = _mm_sha256msg2_epu32(next, previous);
+            }
+            __m128i message =
+                _mm_add_epi32(w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRound.data() + 4 * quad)));
+            cdgh = _mm_sha256rnds2_epu32(cdgh, abef, message);
+            message = _mm_shuffle_epi32(message, 0x0E);
+            abef = _mm_sha256rnds2_epu32(abef, cdgh, message);
+        }
+        abef = _mm_add_epi32(abef, abefBefore);
+        cdgh = _mm_add_epi32(cdgh, cdghBefore);
+    }
+    const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+    const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_blend_epi16(feba, dchg, 0xF0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
+}
+#endif
 
 } // namespace
 
@@ -75,6 +131,13 @@ void Sha256::Add(std::string_view data) {
         Block(pending_.data());
         pendingBytes_ = 0;
     }
+#if defined(__x86_64__)
+    if (size >= 64 && HasShaExtensions()) {
+        BlocksByShaExtensions(state_.data(), bytes, size / 64);
+        bytes += size / 64 * 64;
+        size %= 64;
+    }
+#endif
     for (; size >= 64; bytes += 64, size -= 64)
         Block(bytes);
     std::memcpy(pending_.data(), bytes, size);
