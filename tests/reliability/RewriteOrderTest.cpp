@@ -19,26 +19,41 @@
 
 namespace {
 
+// A run of one file with the given backup mode under strace, tracing `calls`; the trace is at Log.
+struct TracedRun {
+    TracedRun(const std::string& scratchName, BackupMode backup, const std::string& calls)
+        : Scratch(scratchName), Fixture(Scratch.Path(), OptionsFor(backup)), Log(Scratch.Path("trace.log")) {
+        Fixture.Create();
+        std::vector<std::string> command = {"strace",         "-f", "-qq", "-y", "-s", "512", "-o", Log, "-e",
+                                            "trace=" + calls, "--"};
+        const std::vector<std::string> run = RunCommand(Fixture.Definition(), Runner::Driver);
+        command.insert(command.end(), run.begin(), run.end());
+        Outcome = RunProcess(command);
+    }
+
+    static FixtureOptions OptionsFor(BackupMode backup) {
+        FixtureOptions options;
+        options.Files = 1;
+        options.WithLinks = false;
+        options.Options.Backup = backup;
+        return options;
+    }
+
+    ScratchFolder Scratch;
+    BatchFixture Fixture;
+    const std::string Log;
+    ProcessOutcome Outcome;
+};
+
 TEST(RewriteOrder, PrivateNewFileFlushedThenRenamedThenTheFolderFlushed) {
     if (!CanTraceSystemCalls())
         GTEST_SKIP() << "strace is missing or may not trace here";
-    ScratchFolder scratch("order");
-    FixtureOptions options;
-    options.Files = 1;
-    options.WithLinks = false;
-    options.Options.Backup = BackupMode::None;
-    BatchFixture fixture(scratch.Path(), options);
-    fixture.Create();
+    const TracedRun traced("order", BackupMode::None,
+                           "openat,linkat,fsync,fdatasync,rename,renameat,renameat2");
+    ASSERT_TRUE(traced.Outcome.Exited && traced.Outcome.ExitCode == 0) << traced.Outcome.Errors;
+    const BatchFixture& fixture = traced.Fixture;
     const std::string data = fixture.DataFolder();
-    const std::string log = scratch.Path("trace.log");
-    std::vector<std::string> command = {
-        "strace", "-f", "-qq", "-y", "-s",
-        "512",    "-o", log,   "-e", "trace=openat,linkat,fsync,fdatasync,rename,renameat,renameat2",
-        "--"};
-    const std::vector<std::string> run = RunCommand(fixture.Definition(), Runner::Driver);
-    command.insert(command.end(), run.begin(), run.end());
-    const ProcessOutcome outcome = RunProcess(command);
-    ASSERT_TRUE(outcome.Exited && outcome.ExitCode == 0) << outcome.Errors;
+    const std::string& log = traced.Log;
     ASSERT_EQ(ReadBytes(fixture.Entries().front().Contents), fixture.Entries().front().New);
 
     // The calls on the new file, the record and the folder, in order. The new file is made unnamed, so
@@ -85,23 +100,12 @@ TEST(RewriteOrder, PrivateNewFileFlushedThenRenamedThenTheFolderFlushed) {
 TEST(RewriteOrder, BackupLinkedBeforeTheRenameAndItsFolderFlushed) {
     if (!CanTraceSystemCalls())
         GTEST_SKIP() << "strace is missing or may not trace here";
-    ScratchFolder scratch("order-backup");
-    FixtureOptions options;
-    options.Files = 1;
-    options.WithLinks = false;
-    options.Options.Backup = BackupMode::CopyToSubfolder;
-    BatchFixture fixture(scratch.Path(), options);
-    fixture.Create();
+    const TracedRun traced("order-backup", BackupMode::CopyToSubfolder,
+                           "linkat,fsync,rename,renameat,renameat2");
+    ASSERT_TRUE(traced.Outcome.Exited && traced.Outcome.ExitCode == 0) << traced.Outcome.Errors;
+    const BatchFixture& fixture = traced.Fixture;
     const std::string data = fixture.DataFolder();
-    const std::string log = scratch.Path("trace.log");
-    std::vector<std::string> command = {
-        "strace", "-f", "-qq", "-y", "-s",
-        "512",    "-o", log,   "-e", "trace=linkat,fsync,rename,renameat,renameat2",
-        "--"};
-    const std::vector<std::string> run = RunCommand(fixture.Definition(), Runner::Driver);
-    command.insert(command.end(), run.begin(), run.end());
-    const ProcessOutcome outcome = RunProcess(command);
-    ASSERT_TRUE(outcome.Exited && outcome.ExitCode == 0) << outcome.Errors;
+    const std::string& log = traced.Log;
     ASSERT_EQ(ReadBytes(data + "/BACKUP/a0001.txt"), fixture.Entries().front().Old);
 
     std::vector<std::string> steps;
