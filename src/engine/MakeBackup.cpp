@@ -16,15 +16,6 @@
 #include <unistd.h>
 #include <utility>
 
-namespace {
-
-std::string WithoutSeparator(const std::string& folder) {
-    return folder.size() > 1 && folder.back() == kPathSeparator ? folder.substr(0, folder.size() - 1)
-                                                                : folder;
-}
-
-} // namespace
-
 // The backup before a rewrite. Where the file will be replaced by a rename, the backup is the old file
 // itself under a second name (a link, whole or absent, made now, before the rename); a copy only where no
 // link can be made, where the file is written in place (its inode gets the new contents) or where it may
@@ -66,7 +57,8 @@ std::optional<bool> BatchEngine::MakeBackup(const std::string& path, OpenedFile&
             const std::string backupName =
                 ChooseBackupBeside(own.Get(), name, options.BackupPrefix, options.BackupSuffix, buildable);
             target = folder + backupName;
-            std::optional<BackupFolder> held = HoldFolder(own.Get(), NativePath(WithoutSeparator(folder)));
+            std::optional<BackupFolder> held =
+                HoldFolder(own.Get(), NativePath(WithoutTrailingSeparator(folder)));
             if (buildable && held) {
                 BackupLinkTarget to{std::move(held->Fd), held->Path, held->Status, NativePath(backupName)};
                 copied = LinkOrCopy(file, to, mayDefer, deferred);
@@ -89,13 +81,13 @@ std::optional<bool> BatchEngine::MakeBackup(const std::string& path, OpenedFile&
 // link to a file elsewhere; then the link's own folder, reached beneath the listed folder without links.
 UniqueFd BatchEngine::FolderOfListedPath(const std::string& path, const OpenedFile& file) const {
     const std::string folder = FolderPart(path);
-    if (NativePath(WithoutSeparator(folder)) == file.FolderPath)
+    if (NativePath(WithoutTrailingSeparator(folder)) == file.FolderPath)
         return UniqueFd(::fcntl(file.Folder.Get(), F_DUPFD_CLOEXEC, 0));
     const std::string listed = ListedFolderOf(path);
     UniqueFd root(::open(NativePath(listed).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root.Valid() || folder.size() <= listed.size())
         return root;
-    return OpenBeneath(root.Get(), NativePath(WithoutSeparator(folder.substr(listed.size()))),
+    return OpenBeneath(root.Get(), NativePath(WithoutTrailingSeparator(folder.substr(listed.size()))),
                        O_RDONLY | O_DIRECTORY);
 }
 
@@ -105,17 +97,17 @@ std::optional<BackupLinkTarget> BatchEngine::BackupSubfolderFor(const std::strin
                                                                 const OpenedFile& file, std::string& shown) {
     const std::string folder = FolderPart(path);
     auto chosen = state_.BackupFolders.find(folder);
-    const bool direct = NativePath(WithoutSeparator(folder)) == file.FolderPath;
+    const bool direct = NativePath(WithoutTrailingSeparator(folder)) == file.FolderPath;
     UniqueFd ownFd;
     if (!direct)
         ownFd = FolderOfListedPath(path, file);
     const int own = direct ? file.Folder.Get() : ownFd.Get();
     if (chosen == state_.BackupFolders.end()) {
-        shown = WithoutSeparator(folder + ChooseBackupFolderName(own, batch_.Options.BackupFolder));
+        shown = WithoutTrailingSeparator(folder + ChooseBackupFolderName(own, batch_.Options.BackupFolder));
         if (own < 0)
             return std::nullopt;
-        auto made =
-            OpenBackupFolder(own, NativePath(WithoutSeparator(folder)), NativePath(FileNamePart(shown)));
+        auto made = OpenBackupFolder(own, NativePath(WithoutTrailingSeparator(folder)),
+                                     NativePath(FileNamePart(shown)));
         if (!made)
             return std::nullopt;
         chosen = state_.BackupFolders
@@ -195,7 +187,8 @@ CommitQueue::BackupVerdict BatchEngine::BackupWithoutLink(const std::string& pat
     if (!state_.AskBackupFailure)
         return CommitQueue::BackupVerdict::GoOn;
     const bool intoSubfolder = batch_.Options.Backup == BackupMode::CopyToSubfolder;
-    const std::string shown = NameFromDisk(intoSubfolder ? to.FolderPath : to.FolderPath + "/" + to.Name);
+    const std::string shown =
+        NameFromDisk(intoSubfolder ? to.FolderPath : PathInFolder(to.FolderPath, to.Name));
     if (AskToGoOn(
             services_, state_, state_.AskBackupFailure,
             BackupFailedQuestion(path, intoSubfolder ? " 不能被复制到文件夹 " : " 不能被复制到 ", shown),

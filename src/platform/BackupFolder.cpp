@@ -1,6 +1,7 @@
 #include "BackupFolder.h"
 
 #include "BackupMarks.h"
+#include "NativePath.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -29,7 +30,7 @@ std::optional<BackupFolder> OpenBackupFolder(int folderFd, const std::string& fo
     folder.Fd = UniqueFd(::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.Fd.Valid() || ::fstat(folder.Fd.Get(), &folder.Status) != 0)
         return std::nullopt;
-    folder.Path = (folderPath == "/" ? folderPath : folderPath + "/") + name;
+    folder.Path = PathInFolder(folderPath, name);
     if (made && !SetBackupMark(folder.Fd.Get()))
         RecordBackup(folder.Status, folder.Path);
     return folder;

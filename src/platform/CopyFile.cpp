@@ -79,6 +79,6 @@ bool CopyFileNoOverwriteAt(int sourceFd, int folderFd, const std::string& folder
     // Without user attributes the copy is known by its identity, taken now that its name is final.
     struct stat made {};
     if (!marked && ::fstatat(folderFd, name.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0)
-        RecordBackup(made, (folderPath == "/" ? folderPath : folderPath + "/") + name);
+        RecordBackup(made, PathInFolder(folderPath, name));
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "BackupMarks.h"
 #include "FileDescriptor.h"
+#include "NativePath.h"
 #include "RewriteRecord.h"
 
 #include <cerrno>
@@ -44,7 +45,7 @@ void LinkedBackup::Keep(int oldFileFd) {
     if (!SetBackupMark(oldFileFd)) {
         struct stat status {};
         if (::fstat(oldFileFd, &status) == 0)
-            RecordBackup(status, (folderPath_ == "/" ? folderPath_ : folderPath_ + "/") + name_);
+            RecordBackup(status, PathInFolder(folderPath_, name_));
     }
     folder_ = UniqueFd();
     if (entry_)

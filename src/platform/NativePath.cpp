@@ -17,6 +17,13 @@ std::string_view LastPathPart(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+std::string PathInFolder(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (path != "/")
+        path += '/';
+    return path.append(name);
+}
+
 std::string FolderOfPath(std::string_view path) {
     while (path.size() > 1 && path.back() == '/')
         path.remove_suffix(1);

@@ -14,3 +14,5 @@ std::string NameFromDisk(std::string_view diskName);
 // The last part of a path and the folder before it ("." for a bare name), split at the last "/".
 std::string_view LastPathPart(std::string_view path);
 std::string FolderOfPath(std::string_view path);
+// The path of `name` in the folder at `folder` (the root folder included).
+std::string PathInFolder(std::string_view folder, std::string_view name);
