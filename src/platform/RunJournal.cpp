@@ -29,6 +29,7 @@ constexpr char kNewJournalName[] = "journal.new";
 // could be led elsewhere by a folder swapped for a link, so they are read as nothing to undo.
 constexpr char kHeader[] = "sorvane-run-journal 2 sha256\n";
 constexpr char kUndoneLine[] = "undone";
+constexpr char kEndedLine[] = "ended";
 constexpr char kOldPrefix[] = "old-";
 
 std::string Hex(std::string_view bytes) {
@@ -261,7 +262,48 @@ RunJournal::~RunJournal() {
     FinishRun();
 }
 
+namespace {
+
+// A run cut short may have linked a file's old contents into its journal just before a rename that never
+// came: that name is a second name of the live file. Removed later, while the next run holds the file
+// as read, it would make the file look changed by someone else; so it goes before the next run reads
+// anything. A run that ended wrote the end line, and one undone needs nothing: both are left alone.
+void RemoveNamesOfLiveFiles(const std::string& native) {
+    UniqueFd folder = OpenOwnFolder(native);
+    if (!folder.Valid())
+        return;
+    UniqueFd journal = OpenForReading(folder.Get(), kJournalName);
+    struct stat status {};
+    if (!journal.Valid() || ::fstat(journal.Get(), &status) != 0)
+        return;
+    // Only the end is read where it says how the run ended.
+    char tail[16] = {};
+    const off_t from = std::max<off_t>(0, status.st_size - static_cast<off_t>(sizeof tail));
+    const ssize_t got = ::pread(journal.Get(), tail, sizeof tail, from);
+    const std::string_view last(tail, got > 0 ? static_cast<std::size_t>(got) : 0);
+    if (last.ends_with(std::string("\n") + kEndedLine + "\n") ||
+        last.ends_with(std::string("\n") + kUndoneLine + "\n"))
+        return;
+    std::string text;
+    if (!ReadAll(journal.Get(), text) || !text.starts_with(kHeader))
+        return;
+    for (std::size_t at = sizeof kHeader - 1, end; (end = text.find('\n', at)) != std::string::npos;
+         at = end + 1) {
+        const auto entry = Parse(text.substr(at, end - at));
+        struct stat kept {
+        }, live{};
+        if (entry && entry->Kind == 'L' &&
+            ::fstatat(folder.Get(), entry->Kept.c_str(), &kept, AT_SYMLINK_NOFOLLOW) == 0 &&
+            kept.st_nlink > 1 && ::lstat((entry->Folder + "/" + entry->Name).c_str(), &live) == 0 &&
+            SameFile(kept, live))
+            ::unlinkat(folder.Get(), entry->Kept.c_str(), 0);
+    }
+}
+
+} // namespace
+
 void RunJournal::StartRun() {
+    RemoveNamesOfLiveFiles(NativePath(folder_));
     const std::uint64_t limit = bound_ ? *bound_ : FreeSpaceBound(NativePath(folder_));
     std::lock_guard lock(mutex_);
     limit_ = limit;
@@ -276,8 +318,10 @@ void RunJournal::FinishRun() {
     std::lock_guard lock(mutex_);
     if (folderFd_ >= 0)
         FlushToDisk(folderFd_);
-    if (journalFd_ >= 0)
+    if (journalFd_ >= 0) {
+        WriteAll(journalFd_, std::string(kEndedLine) + "\n");
         ::close(journalFd_);
+    }
     if (folderFd_ >= 0)
         ::close(folderFd_);
     journalFd_ = folderFd_ = -1;
