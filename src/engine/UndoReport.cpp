@@ -32,6 +32,7 @@ std::string UndoReportText(const UndoOutcome& outcome) {
     return ToCodePage("已恢复 ") + std::to_string(outcome.Restored.size()) + ToCodePage(" 个文件.") +
            Names("以下文件在运行后又被修改过, 保持原样:", outcome.ChangedSince) +
            Names("以下文件在运行后已被删除:", outcome.Missing) +
+           Names("以下文件的旧内容已不在 (运行所做的备份后来被删除或修改过), 保持原样:", outcome.Lost) +
            Names("以下文件未能恢复; 再次撤销时会重试:", outcome.Failed);
 }
 
@@ -41,5 +42,8 @@ std::string ChangedSincePreviewText(const std::vector<std::string>& paths) {
 }
 
 int UndoExitCode(const UndoOutcome& outcome) {
-    return outcome.ChangedSince.empty() && outcome.Missing.empty() && outcome.Failed.empty() ? 0 : 2;
+    return outcome.ChangedSince.empty() && outcome.Missing.empty() && outcome.Failed.empty() &&
+                   outcome.Lost.empty()
+               ? 0
+               : 2;
 }

@@ -1,10 +1,10 @@
 #include "DiscardedFolders.h"
 
 #include "FileDescriptor.h"
+#include "FolderNames.h"
 
 #include <cerrno>
 #include <chrono>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -15,19 +15,6 @@ namespace {
 
 constexpr std::string_view kDiscardedPrefix = "discarded-";
 
-std::vector<std::string> NamesIn(int folderFd, std::string_view prefix) {
-    std::vector<std::string> names;
-    if (DIR* listing = ::fdopendir(::dup(folderFd))) {
-        while (const dirent* entry = ::readdir(listing)) {
-            const std::string_view name(entry->d_name);
-            if (name != "." && name != ".." && name.starts_with(prefix))
-                names.emplace_back(name);
-        }
-        ::closedir(listing);
-    }
-    return names;
-}
-
 // Empties and removes one discarded folder: only a real folder of this user's, and only the files in
 // it (the program keeps nothing else there).
 void Remove(int parentFd, const std::string& name) {
@@ -35,7 +22,7 @@ void Remove(int parentFd, const std::string& name) {
     struct stat status {};
     if (!folder.Valid() || ::fstat(folder.Get(), &status) != 0 || status.st_uid != ::geteuid())
         return;
-    for (const std::string& entry : NamesIn(folder.Get(), ""))
+    for (const std::string& entry : NamesInFolder(folder.Get(), ""))
         ::unlinkat(folder.Get(), entry.c_str(), 0);
     ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
 }
@@ -59,7 +46,7 @@ void DiscardedFolders::StartRemoving(int parentFd) {
     if (!parent.Valid())
         return;
     remover_ = std::thread([parent = std::move(parent)] {
-        for (const std::string& name : NamesIn(parent.Get(), kDiscardedPrefix))
+        for (const std::string& name : NamesInFolder(parent.Get(), kDiscardedPrefix))
             Remove(parent.Get(), name);
     });
 }

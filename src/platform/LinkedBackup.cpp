@@ -2,6 +2,7 @@
 
 #include "BackupMarks.h"
 #include "FileDescriptor.h"
+#include "LinkHeldFile.h"
 #include "NativePath.h"
 #include "RewriteRecord.h"
 
@@ -78,13 +79,8 @@ LinkOutcome LinkFileNoOverwrite(int fd, int folderFd, const std::string& folderP
                          {folderPath, fileFolder.st_dev, fileFolder.st_ino, name}, held);
     if (entry == 0)
         return LinkOutcome::CannotLink;
-    // The held file through its descriptor: linking by path could link whatever was put there since.
-    bool linked = ::linkat(fd, "", to.Folder.Get(), to.Name.c_str(), AT_EMPTY_PATH) == 0;
-    if (!linked && errno != EEXIST) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        linked = ::linkat(AT_FDCWD, self.c_str(), to.Folder.Get(), to.Name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    }
-    if (linked) {
+    // The held file: linking by path could link whatever was put there since.
+    if (LinkHeldFile(fd, to.Folder.Get(), to.Name.c_str())) {
         made = LinkedBackup(std::move(to.Folder), to.FolderPath, to.Name, held.st_dev, held.st_ino, entry);
         return LinkOutcome::Linked;
     }

@@ -27,6 +27,8 @@ public:
     bool Made() const { return folder_.Valid(); }
     // The backup folder, while the backup is made and not yet kept.
     int FolderFd() const { return folder_.Get(); }
+    const std::string& FolderPath() const { return folderPath_; }
+    const std::string& Name() const { return name_; }
     // The old file, open as `oldFileFd`, has been replaced under its own name: the backup is kept and
     // marked as the program's own.
     void Keep(int oldFileFd);

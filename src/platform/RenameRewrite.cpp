@@ -9,9 +9,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-std::optional<TemporaryFile> PrepareByRename(const RewritePlan& plan, std::string_view contents,
+std::optional<TemporaryFile> PrepareByRename(RewritePlan& plan, std::string_view contents,
                                              const RewriteOptions& options) {
-    const RewriteTarget& target = plan.Target;
+    RewriteTarget& target = plan.Target;
     // Owner-only until the metadata is set; a new file is made as any new file of ours would be.
     auto temporary =
         CreateTemporaryFile(target.FolderFd, target.Folder, target.Name, target.Exists ? 0600 : 0666);
@@ -41,7 +41,14 @@ std::optional<TemporaryFile> PrepareByRename(const RewritePlan& plan, std::strin
     // A failed flush is final: the kernel may have dropped the pages it could not write, so neither a
     // second try nor the rename may follow.
     ok = ok && FlushToDisk(fd);
-    ok = ok && (!target.Exists || TellPrepared(options.Watcher, MomentOf(target, contents, false)));
+    // The watcher may keep the old file under a second name of its own, which changes the file's change
+    // time and nothing else: it is told only of a file still as read, and the file is then taken as it
+    // is. One changed by someone else meanwhile is left to the check before the rename.
+    if (ok && target.Exists && options.Watcher && OpenFileUnchanged(target)) {
+        ok = TellPrepared(options.Watcher, MomentOf(target, contents, false));
+        if (ok)
+            AcceptOwnMetadataChange(target);
+    }
     if (!ok) {
         RemoveTemporaryFile(target.FolderFd, *temporary);
         return std::nullopt;
@@ -56,11 +63,19 @@ RewriteMoment MomentOf(const RewriteTarget& target, std::string_view newContents
     moment.Name = target.Name;
     moment.ListedFolder = target.ListedFolder;
     moment.RunPath = target.RunPath;
+    moment.BackupFolderFd = target.BackupFolderFd;
+    moment.BackupFolder = target.BackupFolder;
+    moment.BackupName = target.BackupName;
     moment.FileFd = target.FileFd;
     moment.Old = &target.Status;
     moment.NewContents = newContents;
     moment.InPlace = inPlace;
     return moment;
+}
+
+bool OpenFileUnchanged(const RewriteTarget& target) {
+    struct stat now {};
+    return target.FileFd >= 0 && ::fstat(target.FileFd, &now) == 0 && SameFileUnchanged(now, target.Status);
 }
 
 bool AcceptOwnMetadataChange(RewriteTarget& target) {
@@ -80,14 +95,9 @@ bool FinishByRename(const RewriteTarget& target, TemporaryFile& temporary, bool 
                     RewriteWatcher* watcher) {
     bool ok = temporary.Fd.Close();
     ok = ok && StillInPlace(target);
-    if (ok && watcher && target.Exists) {
-        // The watcher may link the old file under a name of its own, which changes only its change time;
-        // the name must then still be that file, unchanged but for that.
-        RewriteTarget linked = target;
-        ok = TellReplacing(watcher, MomentOf(target, {}, false)) && AcceptOwnMetadataChange(linked) &&
-             StillInPlace(linked);
-        if (!ok && errno != ESTALE)
-            errno = EIO;
+    if (ok && watcher && target.Exists && !TellReplacing(watcher, MomentOf(target, {}, false))) {
+        ok = false;
+        errno = EIO;
     }
     ok = ok && ::renameat(target.FolderFd, temporary.Name.c_str(), target.FolderFd, target.Name.c_str()) == 0;
     if (!ok) {

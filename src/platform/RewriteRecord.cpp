@@ -1,6 +1,7 @@
 #include "RewriteRecord.h"
 
 #include "BackupMarks.h"
+#include "BirthTime.h"
 #include "StateHome.h"
 
 #include "FileDescriptor.h"
@@ -311,15 +312,6 @@ struct TemporaryEntry {
     struct stat Status {};
     unsigned long long Born = 0; // birth time in nanoseconds, 0 where the file system keeps none
 };
-
-unsigned long long BirthTime(int folderFd, const char* name, int flags) {
-    struct statx status {};
-    if (::statx(folderFd, name, flags | AT_STATX_SYNC_AS_STAT, STATX_BTIME, &status) != 0 ||
-        (status.stx_mask & STATX_BTIME) == 0)
-        return 0;
-    return static_cast<unsigned long long>(status.stx_btime.tv_sec) * 1000000000ull +
-           status.stx_btime.tv_nsec;
-}
 
 struct BackupLinkEntry {
     RecordedPlace Backup;

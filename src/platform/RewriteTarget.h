@@ -26,6 +26,11 @@ struct RewriteTarget {
     // How a run reached the file (code page), where it did: see OpenedFile.
     std::string ListedFolder;
     std::string RunPath;
+    // The run's backup of the file where it is a hard link to it (the old file under a second name): the
+    // folder it lies in, open, that folder's path and the backup's name there (on disk).
+    int BackupFolderFd = -1;
+    std::string BackupFolder;
+    std::string BackupName;
 };
 
 // A target with the descriptors it owns (a rewrite by path) or borrows (an opened file), and the
@@ -47,15 +52,18 @@ bool StillInPlace(const RewriteTarget& target);
 bool SameFileUnchanged(const struct stat& a, const struct stat& b);
 
 // The new contents beside the file, with its metadata, flushed; nothing (and nothing left) on failure.
-std::optional<TemporaryFile> PrepareByRename(const RewritePlan& plan, std::string_view contents,
+// The watcher is told once they are; a link it makes to the old file is taken as the rewrite's own change.
+std::optional<TemporaryFile> PrepareByRename(RewritePlan& plan, std::string_view contents,
                                              const RewriteOptions& options);
 // Checks the file is as read and renames the new contents over it; on failure removes them. The watcher
-// is told just before the rename, after the check; a link it made to the old file is its own change.
+// is told just before the rename, after the check.
 bool FinishByRename(const RewriteTarget& target, TemporaryFile& temporary, bool flushFolder,
                     RewriteWatcher* watcher = nullptr);
 
 // What a watcher is told of the target at its two moments.
 RewriteMoment MomentOf(const RewriteTarget& target, std::string_view newContents, bool inPlace);
+// Whether the open file is still as read (device, inode, size, modification and change times).
+bool OpenFileUnchanged(const RewriteTarget& target);
 // After the program itself changed only the target's metadata since the read (a hard link to it, made
 // for the run's journal), whether its contents cannot have changed: the same device, inode, size and
 // modification time on the open file; then what it now is stands for what was read.

@@ -18,15 +18,23 @@ struct RewriteMoment {
     const struct stat* Old = nullptr; // the old file as the rewrite found it
     std::string_view NewContents;     // at Prepared only
     bool InPlace = false;             // a file with several hard links, written in place
+    // The run's backup of the file, where it is a hard link to the old file made by the run: its folder
+    // (open, and its path) and its name there; -1 and empty otherwise.
+    int BackupFolderFd = -1;
+    std::string_view BackupFolder;
+    std::string_view BackupName;
 };
 
 class RewriteWatcher {
 public:
     virtual ~RewriteWatcher() = default;
     // The new contents are written and flushed beside the old file, or are about to be written into it
-    // in place. May be called on any thread.
+    // in place. May be called on any thread. Beside a file to be renamed over, the watcher may give the
+    // old file (held as FileFd) a second name of its own, and nothing else; a file written in place must
+    // be left as it is.
     virtual bool Prepared(const RewriteMoment& moment) = 0;
-    // Just before the rename over the old file (or the write in place), on the thread that makes it.
+    // Just before the rename over the old file (or the write in place), on the thread that makes it; the
+    // file must be left as it is.
     virtual bool Replacing(const RewriteMoment& moment) = 0;
 };
 

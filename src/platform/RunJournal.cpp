@@ -1,11 +1,14 @@
 #include "RunJournal.h"
 
+#include "BirthTime.h"
 #include "CarryOverMetadata.h"
 #include "DiscardedFolders.h"
 #include "ExtendedAttributes.h"
 #include "FileDescriptor.h"
+#include "FolderNames.h"
 #include "InterruptedRewrites.h"
 #include "KnownFolders.h"
+#include "LinkHeldFile.h"
 #include "NativePath.h"
 #include "OpenedFile.h"
 #include "RewriteTarget.h"
@@ -16,10 +19,12 @@
 #include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <cstdio>
 
 namespace {
 
@@ -147,8 +152,10 @@ UniqueFd OpenForReading(int folderFd, const std::string& name) {
 
 // One rewritten file: where it is, where its old contents are, what it was and what the run wrote.
 struct Entry {
-    std::string Kept; // the name of the old contents in the journal's folder
-    char Kind = 'L';  // L: a hard link to the old file itself; C: a copy of its contents
+    std::string Kept = "-"; // the name of the old contents in the journal's folder (L and C)
+    // L: a hard link to the old file itself; C: a copy of its contents; B: the run's backup of the file,
+    // a hard link to the old file itself in the file's folder or a subfolder of it
+    char Kind = 'L';
     // How the run reached the file (code page): the listed folder it was found under and its path.
     std::string Listed;
     std::string RunPath;
@@ -162,6 +169,12 @@ struct Entry {
     std::string OldHash = "-";
     std::uint64_t NewSize = 0;
     std::string NewHash;
+    // B only: the backup's folder (a name in the file's folder, empty for the folder itself) and name,
+    // on disk, and when the old file was made (with its device and inode, it names that file only).
+    std::string BackupSubfolder;
+    std::uint64_t BackupFolderDevice = 0, BackupFolderInode = 0;
+    std::string BackupName;
+    std::uint64_t Born = 0;
 };
 
 std::string Format(const Entry& entry) {
@@ -171,7 +184,11 @@ std::string Format(const Entry& entry) {
          << entry.FolderDevice << '\t' << entry.FolderInode << '\t' << entry.Device << '\t' << entry.Inode
          << '\t' << entry.Size << '\t' << entry.Owner << '\t' << entry.Group << '\t' << entry.Mode << '\t'
          << entry.Accessed << '\t' << entry.Modified << '\t' << entry.Archive << '\t' << entry.OldHash << '\t'
-         << entry.NewSize << '\t' << entry.NewHash << '\n';
+         << entry.NewSize << '\t' << entry.NewHash;
+    if (entry.Kind == 'B')
+        line << '\t' << Hex(entry.BackupSubfolder) << '\t' << entry.BackupFolderDevice << '\t'
+             << entry.BackupFolderInode << '\t' << Hex(entry.BackupName) << '\t' << entry.Born;
+    line << '\n';
     return line.str();
 }
 
@@ -185,18 +202,30 @@ std::optional<Entry> Parse(const std::string& line) {
             break;
         from = tab + 1;
     }
-    if (fields.size() != 21 || fields[0] != "F" || fields[2].size() != 1)
+    if (fields.size() < 21 || fields[0] != "F" || fields[2].size() != 1)
         return std::nullopt;
     Entry entry;
     entry.Kept = fields[1];
     entry.Kind = fields[2][0];
+    const bool backup = entry.Kind == 'B';
+    if (fields.size() != (backup ? 26u : 21u))
+        return std::nullopt;
     const auto listed = FromHex(fields[3]);
     const auto runPath = FromHex(fields[4]);
     const auto folder = FromHex(fields[5]);
     const auto name = FromHex(fields[6]);
-    if (!listed || !runPath || !folder || !name || listed->empty() || entry.Kept.rfind(kOldPrefix, 0) != 0 ||
-        entry.Kept.find('/') != std::string::npos)
+    if (!listed || !runPath || !folder || !name || listed->empty() ||
+        (!backup && (entry.Kept.rfind(kOldPrefix, 0) != 0 || entry.Kept.find('/') != std::string::npos)))
         return std::nullopt;
+    if (backup) {
+        const auto subfolder = FromHex(fields[21]);
+        const auto backupName = FromHex(fields[24]);
+        if (!subfolder || !backupName || backupName->empty() || subfolder->find('/') != std::string::npos ||
+            backupName->find('/') != std::string::npos || *subfolder == "." || *subfolder == "..")
+            return std::nullopt;
+        entry.BackupSubfolder = *subfolder;
+        entry.BackupName = *backupName;
+    }
     entry.Listed = *listed;
     entry.RunPath = *runPath;
     entry.Folder = *folder;
@@ -214,6 +243,11 @@ std::optional<Entry> Parse(const std::string& line) {
         entry.Modified = std::stoll(fields[16]);
         entry.Archive = fields[17] == "1";
         entry.NewSize = std::stoull(fields[19]);
+        if (backup) {
+            entry.BackupFolderDevice = std::stoull(fields[22]);
+            entry.BackupFolderInode = std::stoull(fields[23]);
+            entry.Born = std::stoull(fields[25]);
+        }
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -287,16 +321,27 @@ void RemoveNamesOfLiveFiles(const std::string& native) {
     std::string text;
     if (!ReadAll(journal.Get(), text) || !text.starts_with(kHeader))
         return;
+    std::set<std::string> entered;
     for (std::size_t at = sizeof kHeader - 1, end; (end = text.find('\n', at)) != std::string::npos;
          at = end + 1) {
         const auto entry = Parse(text.substr(at, end - at));
+        if (!entry || entry->Kind == 'B')
+            continue;
+        entered.insert(entry->Kept);
         struct stat kept {
         }, live{};
-        if (entry && entry->Kind == 'L' &&
-            ::fstatat(folder.Get(), entry->Kept.c_str(), &kept, AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (entry->Kind == 'L' && ::fstatat(folder.Get(), entry->Kept.c_str(), &kept, AT_SYMLINK_NOFOLLOW) == 0 &&
             kept.st_nlink > 1 && ::lstat((entry->Folder + "/" + entry->Name).c_str(), &live) == 0 &&
             SameFile(kept, live))
             ::unlinkat(folder.Get(), entry->Kept.c_str(), 0);
+    }
+    // The run was cut short between an old file's link and its entry: the file was never replaced.
+    for (const std::string& name : NamesInFolder(folder.Get(), kOldPrefix)) {
+        struct stat kept {};
+        if (!entered.contains(name) &&
+            ::fstatat(folder.Get(), name.c_str(), &kept, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(kept.st_mode) &&
+            kept.st_nlink > 1)
+            ::unlinkat(folder.Get(), name.c_str(), 0);
     }
 }
 
@@ -314,8 +359,14 @@ void RunJournal::StartRun() {
 }
 
 void RunJournal::FinishRun() {
+    auto t0 = std::chrono::steady_clock::now();
     discarded_.Wait();
+    if (getenv("HACK_T")) fprintf(stderr, "discard wait %.3f\n", std::chrono::duration<double>(std::chrono::steady_clock::now()-t0).count());
     std::lock_guard lock(mutex_);
+    // Files prepared and never replaced (left, or the run stopped first) keep one name of their own.
+    for (const auto& [file, pending] : pending_)
+        if (!pending.LinkName.empty())
+            ::unlinkat(folderFd_, pending.LinkName.c_str(), 0);
     if (folderFd_ >= 0)
         FlushToDisk(folderFd_);
     if (journalFd_ >= 0) {
@@ -374,6 +425,42 @@ bool RunJournal::Append(const std::string& line) {
     return WriteAll(journalFd_, line);
 }
 
+namespace {
+
+// The run's backup of the file, where it is the old file itself under a name in the file's folder or in a
+// subfolder of it: then the entry says where, and how to know that file again.
+bool KeepAsBackup(const RewriteMoment& moment, Entry& entry) {
+    if (moment.BackupFolderFd < 0 || moment.BackupName.empty())
+        return false;
+    std::string subfolder;
+    if (moment.BackupFolder != moment.Folder) {
+        const std::string folder = PathInFolder(std::string(moment.Folder), "");
+        if (!moment.BackupFolder.starts_with(folder))
+            return false;
+        subfolder = std::string(moment.BackupFolder.substr(folder.size()));
+        if (subfolder.empty() || subfolder.find('/') != std::string::npos)
+            return false;
+    }
+    struct stat backupFolder {
+    }, backup{};
+    const std::string name(moment.BackupName);
+    const unsigned long long born = BirthTime(moment.FileFd, "", AT_EMPTY_PATH);
+    if (born == 0 || ::fstat(moment.BackupFolderFd, &backupFolder) != 0 ||
+        ::fstatat(moment.BackupFolderFd, name.c_str(), &backup, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !SameFile(backup, *moment.Old))
+        return false;
+    entry.Kind = 'B';
+    entry.Kept = "-";
+    entry.BackupSubfolder = subfolder;
+    entry.BackupFolderDevice = backupFolder.st_dev;
+    entry.BackupFolderInode = backupFolder.st_ino;
+    entry.BackupName = name;
+    entry.Born = born;
+    return true;
+}
+
+} // namespace
+
 bool RunJournal::Prepared(const RewriteMoment& moment) {
     if (moment.Old == nullptr)
         return true;
@@ -421,9 +508,17 @@ bool RunJournal::Prepared(const RewriteMoment& moment) {
     entry.Modified = Nanoseconds(old.st_mtim);
 
     // A file written in place keeps its inode, so only a copy keeps its old contents; so does a file on
-    // another file system than the journal. The hard link to the old file is made only when it is about
-    // to be replaced: a link changes the file's change time, and until then the file must stay as read.
-    bool kept = !moment.InPlace && old.st_dev == journalDevice_;
+    // another file system than the journal, or one the file system will not link. Otherwise the old file
+    // itself is kept under a second name, made here rather than on the thread that renames: it then
+    // outlives the rename with all it holds. Until the rename it is a second name of the live file,
+    // removed at the end of the run should the file not be replaced. The name is flushed with the
+    // journal's folder at the next copy's entry or at the end of the run; a journaling file system keeps
+    // the link and the rename in this order.
+    // Where the run's backup of the file is the old file itself, that serves: nothing more is kept.
+    bool kept = !moment.InPlace && KeepAsBackup(moment, entry);
+    const bool linked = !kept && !moment.InPlace && old.st_dev == journalDevice_ &&
+                        LinkHeldFile(moment.FileFd, folderFd, entry.Kept.c_str());
+    kept = kept || linked;
     if (!kept) {
         entry.Kind = 'C';
         std::string contents;
@@ -442,17 +537,20 @@ bool RunJournal::Prepared(const RewriteMoment& moment) {
     }
     std::unique_lock lock(mutex_);
     if (!kept || broken_ || !Append(Format(entry))) {
+        if (linked)
+            ::unlinkat(folderFd, entry.Kept.c_str(), 0);
         ++notKept_;
         return true;
     }
     const std::uint64_t written = ++appended_;
     if (entry.Kind == 'C')
         lastCopy_ = written;
-    pending_[{entry.Device, entry.Inode}] = Pending{written, entry.Kind == 'L' ? entry.Kept : std::string()};
-    // The entry (and a copy's name) is flushed here, on the thread that prepared the file, beside the
-    // flushes of other files; the rename then seldom has to wait for the journal. A failure here is
-    // found again at the rename, which then does not happen.
-    MakeDurable(lock, written, entry.Kind == 'C');
+    pending_[{entry.Device, entry.Inode}] = Pending{written, linked ? entry.Kept : std::string(), entry.Kind == 'C'};
+    // The entry (and a copy's name) is flushed on a thread that prepares files, beside the flushes of
+    // other files, so that the rename seldom has to wait for the journal. One thread at a time flushes,
+    // for as long as entries come; the others go on with their files meanwhile rather than wait for a
+    // flush they do not need yet. A failure is found again at the rename, which then does not happen.
+    FlushAhead(lock);
     return true;
 }
 
@@ -463,12 +561,20 @@ bool RunJournal::MakeDurable(std::unique_lock<std::mutex>& lock, std::uint64_t e
         if (broken_)
             return false;
         if (!flushing_)
-            break;
+            return FlushOnce(lock);
         flushed_.wait(lock);
     }
+}
+
+void RunJournal::FlushAhead(std::unique_lock<std::mutex>& lock) {
+    while (!flushing_ && !broken_ && (durable_ < appended_ || namesDurable_ < lastCopy_))
+        FlushOnce(lock);
+}
+
+bool RunJournal::FlushOnce(std::unique_lock<std::mutex>& lock) {
     // The journal's data is flushed with its size, its name was flushed when it was made; only the names
-    // of copies need the folder flushed too. The link to an old file that is no copy is made just before
-    // its rename, and its name is flushed with the folder at the end of the run (a journaling file system
+    // of copies need the folder flushed too. The link to an old file that is no copy is made before its
+    // entry, and its name is flushed with the folder at the end of the run (a journaling file system
     // keeps the link and the rename in this order).
     flushing_ = true;
     const std::uint64_t upTo = appended_;
@@ -499,29 +605,15 @@ bool RunJournal::Replacing(const RewriteMoment& moment) {
         return true;
     // The file's entry is on disk before the file is replaced.
     const Pending pending = found->second;
-    if (!MakeDurable(lock, pending.Entry, pending.LinkName.empty()))
+    if (!MakeDurable(lock, pending.Entry, pending.Copy))
         return false;
-    // The old file itself, kept under a second name: it then outlives the rename with all it holds.
-    // The name is flushed with the journal's folder at the next entry or at the end of the run; a
-    // journaling file system keeps the link and the rename in this order.
-    if (const std::string& kept = pending.LinkName; !kept.empty()) {
-        struct stat linked {};
-        const bool ok =
-            ::linkat(moment.FolderFd, std::string(moment.Name).c_str(), folderFd_, kept.c_str(), 0) == 0 &&
-            ::fstatat(folderFd_, kept.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0 &&
-            SameFile(linked, *moment.Old);
-        if (!ok) {
-            ::unlinkat(folderFd_, kept.c_str(), 0);
-            ++notKept_;
-        }
-    }
-    pending_.erase({moment.Old->st_dev, moment.Old->st_ino});
+    pending_.erase(found);
     return true;
 }
 
 namespace {
 
-enum class Settled { Restored, Changed, Missing, Failed };
+enum class Settled { Restored, Changed, Missing, Failed, Lost };
 
 // The old times, mode and archive attribute, on the file itself (open), never through its name.
 bool PutBackMetadata(int fd, const Entry& entry, bool archive) {
@@ -598,6 +690,46 @@ std::optional<Settled> Reach(const Entry& entry, const std::vector<std::string>&
     return std::nullopt;
 }
 
+// The old contents, held open as `oldFd` (the old file itself, under a second name), put back into the
+// file as the undo opened it by the safe protocol, with the old metadata.
+Settled PutBackContentsOf(const OpenedFile& file, int oldFd, const Entry& entry) {
+    std::string oldContents, contents;
+    if (!ReadAll(oldFd, oldContents))
+        return Settled::Failed;
+    const bool archive = HasArchive(oldFd);
+    // Put back already by a cut-short undo: only the metadata may be missing.
+    if (HoldsHash(file, oldContents.size(), HashOf(oldContents), contents))
+        return PutBackMetadata(file.File.Get(), entry, archive) ? Settled::Restored : Settled::Failed;
+    if (!HoldsHash(file, entry.NewSize, entry.NewHash, contents))
+        return Settled::Changed;
+    return PutBackContents(file, entry, archive, oldContents) ? Settled::Restored : Settled::Failed;
+}
+
+// The run's backup of the file, reached from the file's own folder without following a link, and taken
+// only while it is still the old file: the same folder, device, inode and birth time, and the old size
+// and modification time (a backup edited since no longer holds the old contents).
+UniqueFd OpenKeptBackup(int fileFolderFd, const Entry& entry) {
+    UniqueFd subfolder;
+    int folder = fileFolderFd;
+    if (!entry.BackupSubfolder.empty()) {
+        subfolder = UniqueFd(::openat(fileFolderFd, entry.BackupSubfolder.c_str(),
+                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        folder = subfolder.Get();
+    }
+    struct stat folderStatus {
+    }, status{};
+    if (folder < 0 || ::fstat(folder, &folderStatus) != 0 || folderStatus.st_dev != entry.BackupFolderDevice ||
+        folderStatus.st_ino != entry.BackupFolderInode)
+        return UniqueFd();
+    UniqueFd backup = OpenForReading(folder, entry.BackupName);
+    if (!backup.Valid() || ::fstat(backup.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_dev != entry.Device || status.st_ino != entry.Inode ||
+        static_cast<std::uint64_t>(status.st_size) != entry.Size || Nanoseconds(status.st_mtim) != entry.Modified ||
+        BirthTime(backup.Get(), "", AT_EMPTY_PATH) != entry.Born)
+        return UniqueFd();
+    return backup;
+}
+
 Settled PutBack(int journalFolderFd, const Entry& entry, const std::vector<std::string>& listed) {
     OpenedFile file;
     if (const auto refused = Reach(entry, listed, file))
@@ -606,6 +738,13 @@ Settled PutBack(int journalFolderFd, const Entry& entry, const std::vector<std::
     const struct stat& now = file.AtRead;
 
     std::string contents;
+    if (entry.Kind == 'B') {
+        // The old file is back in its place already (never replaced).
+        if (now.st_ino == entry.Inode)
+            return Settled::Restored;
+        UniqueFd backup = OpenKeptBackup(folderFd, entry);
+        return backup.Valid() ? PutBackContentsOf(file, backup.Get(), entry) : Settled::Lost;
+    }
     if (entry.Kind == 'L') {
         // The old file is back in its place already (put back before, or never replaced).
         if (now.st_ino == entry.Inode)
@@ -615,21 +754,11 @@ Settled PutBack(int journalFolderFd, const Entry& entry, const std::vector<std::
         if (!old.Valid() || ::fstat(old.Get(), &kept) != 0 || kept.st_dev != entry.Device ||
             kept.st_ino != entry.Inode || !FlushToDisk(old.Get()))
             return Settled::Failed;
-        if (kept.st_nlink > 1) {
-            // The old file has another name as well (the run's backup by link). Renamed back, the file
-            // would share its inode with the backup, and the next run would write both in place; its
-            // contents go back by the safe protocol instead, and the backup stays a file of its own.
-            std::string oldContents;
-            if (!ReadAll(old.Get(), oldContents))
-                return Settled::Failed;
-            const bool archive = HasArchive(old.Get());
-            // Put back already by a cut-short undo: only the metadata may be missing.
-            if (HoldsHash(file, oldContents.size(), HashOf(oldContents), contents))
-                return PutBackMetadata(file.File.Get(), entry, archive) ? Settled::Restored : Settled::Failed;
-            if (!HoldsHash(file, entry.NewSize, entry.NewHash, contents))
-                return Settled::Changed;
-            return PutBackContents(file, entry, archive, oldContents) ? Settled::Restored : Settled::Failed;
-        }
+        // The old file has another name as well (the run's backup by link). Renamed back, the file would
+        // share its inode with the backup, and the next run would write both in place; its contents go
+        // back by the safe protocol instead, and the backup stays a file of its own.
+        if (kept.st_nlink > 1)
+            return PutBackContentsOf(file, old.Get(), entry);
         if (!HoldsHash(file, entry.NewSize, entry.NewHash, contents))
             return Settled::Changed;
         if (!StillAsRead(file))
@@ -704,6 +833,9 @@ UndoOutcome UndoLastRun(const std::string& folder) {
         case Settled::Failed:
             outcome.Failed.push_back(CodePagePath(entry));
             break;
+        case Settled::Lost:
+            outcome.Lost.push_back(CodePagePath(entry));
+            break;
         }
     }
     if (outcome.Failed.empty()) {
@@ -712,7 +844,8 @@ UndoOutcome UndoLastRun(const std::string& folder) {
         if (journal.Valid() && WriteAll(journal.Get(), std::string(kUndoneLine) + "\n") &&
             ::fdatasync(journal.Get()) == 0)
             for (const Entry& entry : entries)
-                ::unlinkat(folderFd.Get(), entry.Kept.c_str(), 0);
+                if (entry.Kind != 'B')
+                    ::unlinkat(folderFd.Get(), entry.Kept.c_str(), 0);
     }
     return outcome;
 }

@@ -14,8 +14,8 @@
 
 // The record of the last run that rewrote files, kept so that the run can be undone: in a folder of the
 // user's own (0700, owned by the user, not a link), one journal and, per rewritten file, its old contents
-// (a hard link to the old file where it lies on the same file system, made just before the rename, else
-// a copy), its old metadata and a hash of the contents the run wrote. A file's entry is on disk before
+// (a hard link to the old file where it lies on the same file system, made once the new contents are
+// written, else a copy), its old metadata and a hash of the contents the run wrote. A file's entry is on disk before
 // the file is renamed into place.
 // The next run replaces it all: the last run's folder is set aside in one step and freed while the new
 // run goes on. What is kept is bounded by a quarter of the space free on the journal's file system when
@@ -53,6 +53,10 @@ private:
     // flush serves every entry written before it, and a thread that comes while one is under way waits
     // for it. False when a flush failed; the journal is then broken.
     bool MakeDurable(std::unique_lock<std::mutex>& lock, std::uint64_t entry, bool copy);
+    // Flushes until every entry written is durable, unless a flush is under way: then returns at once.
+    void FlushAhead(std::unique_lock<std::mutex>& lock);
+    // One flush of everything written so far; no other flush may be under way.
+    bool FlushOnce(std::unique_lock<std::mutex>& lock);
 
     std::string folder_;
     mutable std::mutex mutex_;
@@ -77,7 +81,8 @@ private:
     // journal.
     struct Pending {
         std::uint64_t Entry = 0;
-        std::string LinkName; // where the old file is to be linked; empty for a copy
+        std::string LinkName; // the old file's second name in the folder; empty where there is none
+        bool Copy = false;    // the old contents are a copy, whose name must be flushed as well
     };
     std::map<std::pair<std::uint64_t, std::uint64_t>, Pending> pending_;
     std::uint64_t journalDevice_ = 0;
@@ -93,6 +98,8 @@ struct UndoOutcome {
     std::vector<std::string> ChangedSince; // no longer what the run wrote: left as they are
     std::vector<std::string> Missing;      // deleted since: left
     std::vector<std::string> Failed; // could not be put back (the folder refused): tried again next time
+    // Their old contents are gone: the run's backup that kept them was removed or changed since. Left.
+    std::vector<std::string> Lost;
 };
 
 // Puts back, by the safe protocol, every file of the journal in `folder` whose contents still hash to

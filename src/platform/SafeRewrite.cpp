@@ -111,6 +111,11 @@ std::optional<RewritePlan> PlanRewrite(const OpenedFile& file) {
     plan.Target.FileFd = file.File.Get();
     plan.Target.ListedFolder = file.ListedFolder;
     plan.Target.RunPath = file.RunPath;
+    if (file.Backup.Made()) {
+        plan.Target.BackupFolderFd = file.Backup.FolderFd();
+        plan.Target.BackupFolder = file.Backup.FolderPath();
+        plan.Target.BackupName = file.Backup.Name();
+    }
     auto attributes = ReadExtendedAttributes(file.File.Get());
     if (!attributes)
         return std::nullopt;

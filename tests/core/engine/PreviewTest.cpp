@@ -440,15 +440,15 @@ TEST(ShownEncodingTest, TellsTheEncodingAndSplitsLinesOnWholeLineFeeds) {
 
 namespace {
 
-// What the run's journal does at the moment just before the rename, a hard link of its own to the old
-// file, changes only that file's change time: the rename goes ahead. Anything else that changed the file
-// by then is someone else's work, which the rename must not overwrite.
+// What the run's journal does once the new contents are written beside the old file, a hard link of its
+// own to the old file, changes only that file's change time: the rename goes ahead. Anything else that
+// changed the file, before or after, is someone else's work, which the rename must not overwrite; a file
+// changed before is not even shown to the watcher.
 class LinkingWatcher : public RewriteWatcher {
 public:
     LinkingWatcher(std::string linkPath, std::string alsoWrite = {})
         : linkPath_(std::move(linkPath)), alsoWrite_(std::move(alsoWrite)) {}
-    bool Prepared(const RewriteMoment&) override { return true; }
-    bool Replacing(const RewriteMoment& moment) override {
+    bool Prepared(const RewriteMoment& moment) override {
         const std::string path = std::string(moment.Folder) + "/" + std::string(moment.Name);
         if (::link(path.c_str(), linkPath_.c_str()) != 0)
             return false;
@@ -456,21 +456,25 @@ public:
             WriteFile(path, alsoWrite_);
         return true;
     }
+    bool Replacing(const RewriteMoment&) override { return true; }
 
 private:
     std::string linkPath_, alsoWrite_;
 };
 
-TEST(RewriteWatcherTest, ItsOwnLinkJustBeforeTheRenameIsAcceptedAndAnotherChangeIsNot) {
+TEST(RewriteWatcherTest, ItsOwnLinkIsAcceptedAndAnotherChangeIsNot) {
     struct Case {
         const char* Name;
         const char* AlsoWrite; // by "someone else", after the watcher's link
+        bool ChmodBefore;      // by "someone else", after the read
         RewriteOutcome Expected;
         const char* Left;
+        const char* Kept; // nullptr: the watcher made no link
     };
     const Case cases[] = {
-        {"own link only", "", RewriteOutcome::Done, "dog\n"},
-        {"written after the link", "cow\n", RewriteOutcome::ChangedMeanwhile, "cow\n"},
+        {"own link only", "", false, RewriteOutcome::Done, "dog\n", "cat\n"},
+        {"written after the link", "cow\n", false, RewriteOutcome::ChangedMeanwhile, "cow\n", "cow\n"},
+        {"mode changed before", "", true, RewriteOutcome::ChangedMeanwhile, "cat\n", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -481,6 +485,9 @@ TEST(RewriteWatcherTest, ItsOwnLinkJustBeforeTheRenameIsAcceptedAndAnotherChange
         ASSERT_EQ(OpenFileBeneath(folder.Path().string() + "/", path, {}, file), OpenOutcome::Opened);
         std::string contents;
         ASSERT_EQ(ReadOpenedFile(file, contents), ReadResult::Ok);
+        if (c.ChmodBefore) {
+            ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        }
         LinkingWatcher watcher(folder / "kept", c.AlsoWrite);
         RewriteOptions options;
         options.Watcher = &watcher;
@@ -488,9 +495,12 @@ TEST(RewriteWatcherTest, ItsOwnLinkJustBeforeTheRenameIsAcceptedAndAnotherChange
         ASSERT_EQ(PrepareRewrite(file, "dog\n", options, prepared), PrepareOutcome::Ready);
         EXPECT_EQ(FinishRewrite(prepared), c.Expected);
         EXPECT_EQ(ReadFile(path), c.Left);
-        EXPECT_EQ(ReadFile(folder / "kept"), c.AlsoWrite[0] ? c.AlsoWrite : "cat\n")
-            << "the link holds the old file";
-        EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2)
+        EXPECT_EQ(fs::exists(folder / "kept"), c.Kept != nullptr);
+        if (c.Kept) {
+            EXPECT_EQ(ReadFile(folder / "kept"), c.Kept) << "the link holds the old file";
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()),
+                  c.Kept ? 2 : 1)
             << "no new file left beside it";
     }
 }

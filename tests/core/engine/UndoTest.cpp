@@ -2,12 +2,15 @@
 
 #include "engine/ModalAnswer.h"
 #include "platform/CodePage.h"
+#include "platform/OpenedFile.h"
+#include "platform/PreparedRewrite.h"
 #include "platform/RunJournal.h"
 
 #include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -165,6 +168,48 @@ TEST_P(UndoTest, AFolderSwappedForALinkSinceTheRunIsNotEntered) {
     EXPECT_EQ(ReadFile(Path("outside/target.txt")), "a linked cat\n");
 }
 
+// Where the run's backup is the old file itself, undo takes the old contents from it, and only while it
+// still is that file: a backup removed, replaced or edited since, or reached through a folder swapped
+// for a link, gives nothing back (the file stays as the run wrote it, and is named).
+TEST_P(UndoTest, ABackupIsTakenBackOnlyWhileItIsStillTheOldFile) {
+    if (GetParam() == BackupMode::None)
+        GTEST_SKIP() << "no backups";
+    const bool subfolder = GetParam() == BackupMode::CopyToSubfolder;
+    const auto backupOf = [&](const std::string& relative) {
+        const fs::path file(Path(relative));
+        return subfolder ? (file.parent_path() / "BACKUP" / file.filename()).string()
+                         : (file.parent_path() / ("~" + file.filename().string())).string();
+    };
+    engine.FindAndReplaceMnuClick();
+    ASSERT_EQ(ReadFile(backupOf("tree/plain.txt")), "a cat\n");
+
+    fs::remove(backupOf("tree/plain.txt"));
+    const std::string planted = backupOf("tree/readonly.txt");
+    fs::remove(planted);
+    WriteFile(planted, "planted\n");
+    ::chmod(backupOf("tree/edited.txt").c_str(), 0644);
+    WriteFile(backupOf("tree/edited.txt"), "an edited backup\n");
+    if (subfolder) {
+        fs::rename(Path("tree/locked/BACKUP"), Path("elsewhere"));
+        fs::create_directories(Path("swapped"));
+        WriteFile(Path("swapped/file.txt"), "planted\n");
+        fs::create_directory_symlink(Path("swapped"), Path("tree/locked/BACKUP"));
+    }
+
+    const UndoOutcome undo = UndoLastRun(root + "/data/last-run");
+    std::set<std::string> lost(undo.Lost.begin(), undo.Lost.end());
+    std::set<std::string> expected{Path("tree/plain.txt"), Path("tree/readonly.txt"), Path("tree/edited.txt")};
+    if (subfolder)
+        expected.insert(Path("tree/locked/file.txt"));
+    EXPECT_EQ(lost, expected);
+    EXPECT_EQ(ReadFile(Path("tree/plain.txt")), "a dog\n");
+    EXPECT_EQ(ReadFile(Path("tree/readonly.txt")), "a read-only dog\n");
+    EXPECT_EQ(ReadFile(Path("tree/edited.txt")), "an edited dog\n");
+    EXPECT_EQ(ReadFile(Path("tree/locked/file.txt")), subfolder ? "a locked dog\n" : "a locked cat\n");
+    EXPECT_EQ(ReadFile(Path("tree/deleted.txt")), "a deleted cat\n") << "its backup is untouched";
+    EXPECT_TRUE(undo.Failed.empty());
+}
+
 // The old contents kept in the journal's folder.
 int KeptFiles(const std::string& journalFolder) {
     int kept = 0;
@@ -254,6 +299,76 @@ TEST(UndoJournalTest, NothingToUndoWithoutAJournalOrInAFolderOthersMayWrite) {
     ::chmod((folder / "open").c_str(), 0777);
     WriteFile(folder / "open/journal", "sorvane-run-journal 2 sha256\n");
     EXPECT_EQ(UndoLastRun(folder / "open").Result, UndoOutcome::Kind::NothingToUndo);
+}
+
+// The journal keeps an old file by a second name once the new contents are written; a file that is then
+// not replaced (changed meanwhile, or the run stopped first) must be left with its own names only.
+class UndoJournalNamesTest : public ::testing::Test {
+protected:
+    UndoJournalNamesTest() : root(fs::canonical(folder.Path()).string()), journalFolder(root + "/data/last-run") {
+        WriteFile(root + "/tree/a.txt", "a cat\n");
+        WriteFile(root + "/tree/b.txt", "a cow\n");
+    }
+
+    // Prepares the rewrite of a file of the tree with the journal watching, and drops it unfinished.
+    void PrepareAndDrop(RunJournal& journal, const std::string& name) {
+        OpenedFile file;
+        ASSERT_EQ(OpenFileBeneath(root + "/tree/", root + "/tree/" + name, {}, file), OpenOutcome::Opened);
+        std::string contents;
+        ASSERT_EQ(ReadOpenedFile(file, contents), ReadResult::Ok);
+        RewriteOptions options;
+        options.Watcher = &journal;
+        PreparedRewrite prepared;
+        ASSERT_EQ(PrepareRewrite(file, "a dog\n", options, prepared), PrepareOutcome::Ready);
+        EXPECT_EQ(Links(name), 2) << "kept by the journal until the rename";
+    }
+
+    nlink_t Links(const std::string& name) const {
+        struct stat status {};
+        return ::lstat((root + "/tree/" + name).c_str(), &status) == 0 ? status.st_nlink : 0;
+    }
+
+    TemporaryFolder folder;
+    const std::string root;
+    const std::string journalFolder;
+};
+
+TEST_F(UndoJournalNamesTest, AFilePreparedAndNeverReplacedKeepsOnlyItsOwnName) {
+    {
+        RunJournal journal(journalFolder);
+        journal.StartRun();
+        PrepareAndDrop(journal, "a.txt");
+        journal.FinishRun();
+    }
+    EXPECT_EQ(Links("a.txt"), 1);
+    EXPECT_EQ(ReadFile(root + "/tree/a.txt"), "a cat\n");
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(journalFolder))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{"journal"});
+}
+
+// A run killed between an old file's second name and its rename leaves that name; the next run removes
+// it before it reads anything, whether its entry was written or not.
+TEST_F(UndoJournalNamesTest, TheNextRunRemovesWhatAKilledRunKeptOfFilesItNeverReplaced) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        RunJournal journal(journalFolder);
+        journal.StartRun();
+        PrepareAndDrop(journal, "a.txt");
+        // A second name made just before its entry would have been written.
+        ::link((root + "/tree/b.txt").c_str(), (journalFolder + "/old-1-99").c_str());
+        ::_exit(Links("a.txt") == 2 && Links("b.txt") == 2 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    RunJournal next(journalFolder);
+    next.StartRun();
+    EXPECT_EQ(Links("a.txt"), 1) << "entered";
+    EXPECT_EQ(Links("b.txt"), 1) << "not entered";
+    next.FinishRun();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backups, UndoTest,
