@@ -1,5 +1,7 @@
 #include "CommitQueue.h"
 
+#include "platform/RewriteWatcher.h"
+
 #include <algorithm>
 #include <fcntl.h>
 #include <utility>
@@ -153,8 +155,14 @@ std::optional<CommitQueue::Failure> CommitQueue::FinishHead(bool wait, bool& fin
         finished = false;
         if (jobs_.empty())
             return std::nullopt;
-        if (!jobs_.front()->Done && !wait)
-            return std::nullopt;
+        if (!wait) {
+            // Not waited for now: a job still being prepared, or one whose watcher (the run's journal)
+            // has yet to make its entry durable; the caller goes on with the next files meanwhile.
+            const Job& head = *jobs_.front();
+            if (!head.Done || (head.Outcome == PrepareOutcome::Ready && head.Options.Watcher &&
+                               head.Options.Watcher->WouldWait(head.File.AtRead)))
+                return std::nullopt;
+        }
         jobDone_.wait(lock, [this] { return jobs_.front()->Done; });
         job = jobs_.front();
         jobs_.pop_front();

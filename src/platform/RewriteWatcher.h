@@ -36,6 +36,9 @@ public:
     // Just before the rename over the old file (or the write in place), on the thread that makes it; the
     // file must be left as it is.
     virtual bool Replacing(const RewriteMoment& moment) = 0;
+    // Whether Replacing would now have to wait for the watcher (of the file that was `old` when read), so
+    // that a caller with other work may do that first.
+    virtual bool WouldWait(const struct stat& /*old*/) { return false; }
 };
 
 // The calls the safe rewrite makes; true without a watcher.

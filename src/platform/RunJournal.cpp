@@ -596,6 +596,13 @@ bool RunJournal::FlushOnce(std::unique_lock<std::mutex>& lock) {
     return ok;
 }
 
+bool RunJournal::WouldWait(const struct stat& old) {
+    std::lock_guard lock(mutex_);
+    const auto found = pending_.find({old.st_dev, old.st_ino});
+    return found != pending_.end() && !broken_ &&
+           (durable_ < found->second.Entry || (found->second.Copy && namesDurable_ < found->second.Entry));
+}
+
 bool RunJournal::Replacing(const RewriteMoment& moment) {
     if (moment.Old == nullptr)
         return true;

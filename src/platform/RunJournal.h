@@ -42,6 +42,8 @@ public:
 
     bool Prepared(const RewriteMoment& moment) override;
     bool Replacing(const RewriteMoment& moment) override;
+    // While the file's entry is not yet on disk.
+    bool WouldWait(const struct stat& old) override;
 
     // The bound: no more than this share of the free space.
     static constexpr int kFreeSpaceDivisor = 4;
