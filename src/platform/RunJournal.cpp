@@ -535,8 +535,9 @@ bool RunJournal::Prepared(const RewriteMoment& moment) {
         else
             ::unlinkat(folderFd, entry.Kept.c_str(), 0);
     }
+    const std::string line = kept ? Format(entry) : std::string();
     std::unique_lock lock(mutex_);
-    if (!kept || broken_ || !Append(Format(entry))) {
+    if (!kept || broken_ || !Append(line)) {
         if (linked)
             ::unlinkat(folderFd, entry.Kept.c_str(), 0);
         ++notKept_;
