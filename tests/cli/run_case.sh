@@ -152,6 +152,19 @@ undo_leaves_and_names_a_file_changed_since_with_exit_2)
     [ "$(cat "$data/two.txt")" = "edited" ] || fail "two.txt was not left as it was"
     grep -qF "$data/two.txt" "$work/stderr" || fail "two.txt not named: $(cat "$work/stderr")"
     ;;
+undo_names_a_file_whose_backup_is_gone_with_exit_2)
+    # The backup by link is the old file itself, and what undo gives back: once removed, nothing is.
+    run 20 "-f$job" -r -s
+    [ "$status" = 0 ] || fail "exit status $status of the run"
+    [ "$(cat "$data/BACKUP/two.txt")" = "old two old" ] || fail "no backup of two.txt"
+    rm "$data/BACKUP/two.txt"
+    run_apart 20 --undo
+    [ "$status" = 2 ] || fail "exit status $status, expected 2: $(cat "$work/stderr")"
+    [ "$(cat "$data/one.txt")" = "old one" ] || fail "one.txt not put back"
+    [ "$(cat "$data/two.txt")" = "new two new" ] || fail "two.txt was not left as the run wrote it"
+    grep -qF "旧内容已不在" "$work/stderr" && grep -qF "$data/two.txt" "$work/stderr" ||
+        fail "two.txt not named: $(cat "$work/stderr")"
+    ;;
 *)
     fail "no such case"
     ;;
