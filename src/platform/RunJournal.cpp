@@ -135,6 +135,33 @@ bool ReadAll(int fd, std::string& contents) {
     return true;
 }
 
+// Copies the `size` bytes of the file open as `from` into `to` a piece at a time (a copy of a large file
+// never holds it whole in memory), and gives their hash.
+bool CopyHashing(int from, int to, std::uint64_t size, std::string& hash) {
+    constexpr std::size_t kPiece = 1u << 20;
+    std::string piece(static_cast<std::size_t>(std::min<std::uint64_t>(size, kPiece)), '\0');
+    Sha256 digest;
+    for (std::uint64_t copied = 0; copied < size;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size - copied, piece.size()));
+        const ssize_t got = ::read(from, piece.data(), want);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        const std::string_view read(piece.data(), static_cast<std::size_t>(got));
+        if (!WriteAll(to, read))
+            return false;
+        digest.Add(read);
+        copied += static_cast<std::uint64_t>(got);
+    }
+    // A file that grew since its status was taken is no longer what the run read.
+    char more = 0;
+    if (::read(from, &more, 1) != 0)
+        return false;
+    hash = digest.HexDigest();
+    return true;
+}
+
 bool HasArchive(int fd) {
     const auto all = ReadExtendedAttributes(fd);
     return all && std::any_of(all->begin(), all->end(), [](const ExtendedAttribute& attribute) {
@@ -521,18 +548,15 @@ bool RunJournal::Prepared(const RewriteMoment& moment) {
     kept = kept || linked;
     if (!kept) {
         entry.Kind = 'C';
-        std::string contents;
         UniqueFd source = OpenForReading(moment.FolderFd, entry.Name);
         struct stat now {};
         UniqueFd copy(::openat(folderFd, entry.Kept.c_str(),
                                O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
-        kept = source.Valid() && ::fstat(source.Get(), &now) == 0 && SameState(now, old) &&
-               ReadAll(source.Get(), contents) && copy.Valid() && WriteAll(copy.Get(), contents) &&
+        kept = source.Valid() && ::fstat(source.Get(), &now) == 0 && SameState(now, old) && copy.Valid() &&
+               CopyHashing(source.Get(), copy.Get(), static_cast<std::uint64_t>(old.st_size), entry.OldHash) &&
                ::fdatasync(copy.Get()) == 0 && copy.Close();
         entry.Archive = kept && HasArchive(source.Get());
-        if (kept)
-            entry.OldHash = HashOf(contents);
-        else
+        if (!kept)
             ::unlinkat(folderFd, entry.Kept.c_str(), 0);
     }
     const std::string line = kept ? Format(entry) : std::string();
