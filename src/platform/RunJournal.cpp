@@ -24,7 +24,6 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
-#include <cstdio>
 
 namespace {
 
@@ -386,9 +385,7 @@ void RunJournal::StartRun() {
 }
 
 void RunJournal::FinishRun() {
-    auto t0 = std::chrono::steady_clock::now();
     discarded_.Wait();
-    if (getenv("HACK_T")) fprintf(stderr, "discard wait %.3f\n", std::chrono::duration<double>(std::chrono::steady_clock::now()-t0).count());
     std::lock_guard lock(mutex_);
     // Files prepared and never replaced (left, or the run stopped first) keep one name of their own.
     for (const auto& [file, pending] : pending_)
@@ -534,14 +531,14 @@ bool RunJournal::Prepared(const RewriteMoment& moment) {
     entry.Accessed = Nanoseconds(old.st_atim);
     entry.Modified = Nanoseconds(old.st_mtim);
 
-    // A file written in place keeps its inode, so only a copy keeps its old contents; so does a file on
-    // another file system than the journal, or one the file system will not link. Otherwise the old file
-    // itself is kept under a second name, made here rather than on the thread that renames: it then
-    // outlives the rename with all it holds. Until the rename it is a second name of the live file,
-    // removed at the end of the run should the file not be replaced. The name is flushed with the
-    // journal's folder at the next copy's entry or at the end of the run; a journaling file system keeps
-    // the link and the rename in this order.
-    // Where the run's backup of the file is the old file itself, that serves: nothing more is kept.
+    // The old contents, cheapest first. Where the run's backup of the file is the old file itself, that
+    // serves, and nothing more is kept. Otherwise the old file itself is kept under a second name, made
+    // here rather than on the thread that renames: it then outlives the rename with all it holds. Until
+    // the rename it is a second name of the live file, removed at the end of the run should the file not
+    // be replaced; the name is flushed with the journal's folder at the next copy's entry or at the end
+    // of the run (a journaling file system keeps the link and the rename in this order). A file written
+    // in place keeps its inode, so only a copy keeps its old contents; so does a file on another file
+    // system than the journal, or one the file system will not link.
     bool kept = !moment.InPlace && KeepAsBackup(moment, entry);
     const bool linked = !kept && !moment.InPlace && old.st_dev == journalDevice_ &&
                         LinkHeldFile(moment.FileFd, folderFd, entry.Kept.c_str());

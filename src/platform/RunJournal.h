@@ -13,10 +13,11 @@
 #include <vector>
 
 // The record of the last run that rewrote files, kept so that the run can be undone: in a folder of the
-// user's own (0700, owned by the user, not a link), one journal and, per rewritten file, its old contents
-// (a hard link to the old file where it lies on the same file system, made once the new contents are
-// written, else a copy), its old metadata and a hash of the contents the run wrote. A file's entry is on disk before
-// the file is renamed into place.
+// user's own (0700, owned by the user, not a link), one journal and, per rewritten file, where its old
+// contents are (the run's backup where that is a hard link to the old file; else a hard link to the old
+// file in this folder where it lies on the same file system, made once the new contents are written;
+// else a copy), its old metadata and a hash of the contents the run wrote. A file's entry is on disk
+// before the file is renamed into place.
 // The next run replaces it all: the last run's folder is set aside in one step and freed while the new
 // run goes on. What is kept is bounded by a quarter of the space free on the journal's file system when
 // the run begins: files past the bound are rewritten without a way back.
