@@ -31,14 +31,9 @@ runs=${2:-3}
 filesystems=${3:-both}
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ "$filesystems" != disk ] && [ -z "${SORVANE_BENCH_NAMESPACE:-}" ]; then
-    if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null && command -v mkfs.ext4 >/dev/null; then
-        SORVANE_BENCH_NAMESPACE=1 exec unshare --mount --propagation private \
-            "$here/run_speed_bench.sh" "$build" "$runs" "$filesystems"
-    fi
-    echo "ext4 loop image: needs root, unshare and mkfs.ext4; measuring the machine's disk only" >&2
-    filesystems=disk
-fi
+# shellcheck source=ext4_image.sh
+. "$here/ext4_image.sh"
+in_private_mounts "$here/run_speed_bench.sh" "$build" "$runs" "$filesystems"
 
 sorvane="$build/src/app/sorvane"
 generate="$build/bench/bench_generate_tree"
@@ -198,15 +193,9 @@ if [ "$filesystems" != ext4 ]; then
 fi
 
 if [ "$filesystems" != disk ]; then
-    mkdir -p "$work/ext4"
-    truncate -s 8G "$work/ext4.img"
-    # The default file system, its inode tables written at once rather than by a kernel thread during the
-    # first minutes, which a user's file system is long past.
-    mkfs.ext4 -q -F -E lazy_itable_init=0,lazy_journal_init=0 "$work/ext4.img"
-    mount -o loop "$work/ext4.img" "$work/ext4"
+    mount_ext4_image "$work/ext4" 8G
     bench_filesystem "$work/ext4" "a journaled ext4 loop image (default mkfs.ext4)"
-    umount "$work/ext4"
-    rm -f "$work/ext4.img"
+    unmount_ext4_image "$work/ext4"
 fi
 
 if wanted "${SORVANE_BENCH_TREES:-}" collection; then
