@@ -3,15 +3,37 @@
 #include "AttributeMode.h"
 #include "CarryOverMetadata.h"
 #include "FileFlags.h"
+#include "Sha256.h"
 #include "SparseWrite.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <future>
+#include <system_error>
 #include <unistd.h>
+
+namespace {
+
+// Smaller contents are hashed by the watcher itself: many small files are prepared side by side already,
+// and a thread more for each would gain nothing.
+constexpr std::size_t kHashBesideWritingBytes = 8u << 20;
+
+} // namespace
 
 std::optional<TemporaryFile> PrepareByRename(RewritePlan& plan, std::string_view contents,
                                              const RewriteOptions& options) {
     RewriteTarget& target = plan.Target;
+    // A watcher's hash of large new contents is computed beside their writing and flushing, which take
+    // longer; waited for (here at the latest) before the watcher is told.
+    std::future<std::string> hash;
+    if (target.Exists && options.Watcher && contents.size() >= kHashBesideWritingBytes &&
+        options.Watcher->WantsNewContentsHash()) {
+        try {
+            hash = std::async(std::launch::async, [contents] { return Sha256Hex(contents); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the watcher hashes them itself.
+        }
+    }
     // Owner-only until the metadata is set; a new file is made as any new file of ours would be.
     auto temporary =
         CreateTemporaryFile(target.FolderFd, target.Folder, target.Name, target.Exists ? 0600 : 0666);
@@ -45,7 +67,10 @@ std::optional<TemporaryFile> PrepareByRename(RewritePlan& plan, std::string_view
     // time and nothing else: it is told only of a file still as read, and the file is then taken as it
     // is. One changed by someone else meanwhile is left to the check before the rename.
     if (ok && target.Exists && options.Watcher && OpenFileUnchanged(target)) {
-        ok = TellPrepared(options.Watcher, MomentOf(target, contents, false));
+        const std::string digest = hash.valid() ? hash.get() : std::string();
+        RewriteMoment moment = MomentOf(target, contents, false);
+        moment.NewContentsHash = digest;
+        ok = TellPrepared(options.Watcher, moment);
         if (ok)
             AcceptOwnMetadataChange(target);
     }

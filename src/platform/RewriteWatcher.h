@@ -17,6 +17,8 @@ struct RewriteMoment {
     int FileFd = -1;                  // the old file, open
     const struct stat* Old = nullptr; // the old file as the rewrite found it
     std::string_view NewContents;     // at Prepared only
+    // Their SHA-256 (hexadecimal), where the rewrite computed it beside their writing; else empty.
+    std::string_view NewContentsHash;
     bool InPlace = false;             // a file with several hard links, written in place
     // The run's backup of the file, where it is a hard link to the old file made by the run: its folder
     // (open, and its path) and its name there; -1 and empty otherwise.
@@ -39,6 +41,9 @@ public:
     // Whether Replacing would now have to wait for the watcher (of the file that was `old` when read), so
     // that a caller with other work may do that first.
     virtual bool WouldWait(const struct stat& /*old*/) { return false; }
+    // Whether the watcher keeps a hash of the new contents: the rewrite of a large file then computes it
+    // while the contents are written and flushed, rather than the watcher after.
+    virtual bool WantsNewContentsHash() const { return false; }
 };
 
 // The calls the safe rewrite makes; true without a watcher.

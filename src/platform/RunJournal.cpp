@@ -514,7 +514,8 @@ bool RunJournal::Prepared(const RewriteMoment& moment) {
         entry.Kept = prefix_ + std::to_string(next_++);
         folderFd = folderFd_;
     }
-    entry.NewHash = HashOf(moment.NewContents);
+    entry.NewHash =
+        moment.NewContentsHash.empty() ? HashOf(moment.NewContents) : std::string(moment.NewContentsHash);
     entry.NewSize = moment.NewContents.size();
     entry.Listed = std::string(moment.ListedFolder);
     entry.RunPath = std::string(moment.RunPath);

@@ -45,6 +45,7 @@ public:
     bool Replacing(const RewriteMoment& moment) override;
     // While the file's entry is not yet on disk.
     bool WouldWait(const struct stat& old) override;
+    bool WantsNewContentsHash() const override { return true; }
 
     // The bound: no more than this share of the free space.
     static constexpr int kFreeSpaceDivisor = 4;

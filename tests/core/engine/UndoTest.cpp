@@ -348,30 +348,40 @@ TEST_F(UndoJournalNamesTest, AFilePreparedAndNeverReplacedKeepsOnlyItsOwnName) {
     EXPECT_EQ(names, std::set<std::string>{"journal"});
 }
 
-// A file written in place keeps its inode, so its old contents are copied into the journal: a piece at a
-// time, every byte of a file larger than a piece, and undo gives them back.
-TEST_F(UndoJournalNamesTest, AnOldFileCopiedInPiecesComesBackWhole) {
+// Large files: one written in place keeps its inode, so its old contents are copied into the journal a
+// piece at a time; one renamed over has the hash of its new contents computed beside their writing.
+// Either way undo knows the file as the run wrote it and gives every old byte back.
+TEST_F(UndoJournalNamesTest, ALargeFileComesBackWhole) {
     std::string old;
-    for (int k = 0; old.size() < (3u << 20) + 7; ++k)
+    for (int k = 0; old.size() < (9u << 20) + 7; ++k)
         old += "line " + std::to_string(k) + " of a cat\n";
-    WriteFile(root + "/tree/big.txt", old);
-    ASSERT_EQ(::link((root + "/tree/big.txt").c_str(), (root + "/tree/big.lnk").c_str()), 0);
-    {
-        RunJournal journal(journalFolder);
-        journal.StartRun();
-        OpenedFile file;
-        ASSERT_EQ(OpenFileBeneath(root + "/tree/", root + "/tree/big.txt", {}, file), OpenOutcome::Opened);
-        std::string contents;
-        ASSERT_EQ(ReadOpenedFile(file, contents), ReadResult::Ok);
-        RewriteOptions options;
-        options.Watcher = &journal;
-        ASSERT_EQ(RewriteOpenedFile(file, "a dog\n", options), RewriteOutcome::Done);
-        journal.FinishRun();
+    std::string written = old;
+    for (std::size_t at = 0; (at = written.find("cat", at)) != std::string::npos;)
+        written.replace(at, 3, "dog");
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "written in place" : "renamed over");
+        WriteFile(root + "/tree/big.txt", old);
+        fs::remove(root + "/tree/big.lnk");
+        if (inPlace) {
+            ASSERT_EQ(::link((root + "/tree/big.txt").c_str(), (root + "/tree/big.lnk").c_str()), 0);
+        }
+        {
+            RunJournal journal(journalFolder);
+            journal.StartRun();
+            OpenedFile file;
+            ASSERT_EQ(OpenFileBeneath(root + "/tree/", root + "/tree/big.txt", {}, file), OpenOutcome::Opened);
+            std::string contents;
+            ASSERT_EQ(ReadOpenedFile(file, contents), ReadResult::Ok);
+            RewriteOptions options;
+            options.Watcher = &journal;
+            ASSERT_EQ(RewriteOpenedFile(file, written, options), RewriteOutcome::Done);
+            journal.FinishRun();
+        }
+        ASSERT_TRUE(ReadFile(root + "/tree/big.txt") == written);
+        const UndoOutcome undo = UndoLastRun(journalFolder);
+        EXPECT_EQ(undo.Restored, std::vector<std::string>{root + "/tree/big.txt"});
+        EXPECT_TRUE(ReadFile(root + "/tree/big.txt") == old) << "not every byte came back";
     }
-    ASSERT_EQ(ReadFile(root + "/tree/big.lnk"), "a dog\n");
-    const UndoOutcome undo = UndoLastRun(journalFolder);
-    EXPECT_EQ(undo.Restored, std::vector<std::string>{root + "/tree/big.txt"});
-    EXPECT_TRUE(ReadFile(root + "/tree/big.lnk") == old) << "not every byte came back";
 }
 
 // A run killed between an old file's second name and its rename leaves that name; the next run removes
