@@ -171,9 +171,9 @@ TEST_P(UndoTest, AFolderSwappedForALinkSinceTheRunIsNotEntered) {
 // Where the run's backup is the old file itself, undo takes the old contents from it, and only while it
 // still is that file: a backup removed, replaced or edited since, or reached through a folder swapped
 // for a link, gives nothing back (the file stays as the run wrote it, and is named).
-TEST_P(UndoTest, ABackupIsTakenBackOnlyWhileItIsStillTheOldFile) {
-    if (GetParam() == BackupMode::None)
-        GTEST_SKIP() << "no backups";
+class UndoFromBackupTest : public UndoTest {};
+
+TEST_P(UndoFromBackupTest, ABackupIsTakenBackOnlyWhileItIsStillTheOldFile) {
     const bool subfolder = GetParam() == BackupMode::CopyToSubfolder;
     const auto backupOf = [&](const std::string& relative) {
         const fs::path file(Path(relative));
@@ -406,6 +406,12 @@ TEST_F(UndoJournalNamesTest, TheNextRunRemovesWhatAKilledRunKeptOfFilesItNeverRe
     EXPECT_EQ(Links("b.txt"), 1) << "not entered";
     next.FinishRun();
 }
+
+INSTANTIATE_TEST_SUITE_P(Backups, UndoFromBackupTest,
+                         ::testing::Values(BackupMode::CopyToSubfolder, BackupMode::CopyWithNewName),
+                         [](const auto& info) {
+                             return info.param == BackupMode::CopyToSubfolder ? "subfolder" : "newname";
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Backups, UndoTest,
                          ::testing::Values(BackupMode::None, BackupMode::CopyToSubfolder,
