@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Whole runs of the program beside the tools a user would pick instead, on fresh copies of the same
 # generated trees, on the machine's own disk and on a journaled ext4 loop image (what most users have).
-# Every configuration runs several times on a fresh copy; the median is kept. Checks that every tool
-# produced the same bytes, and prints times, system times, peak memory and the ratios measured in the
-# same run.
+# Every configuration runs several times on a fresh copy, the configurations taking turns; the median is
+# kept. Checks that every tool produced the same bytes, and prints times, system times, peak memory and
+# the ratios measured in the same run.
 #   bench/run_speed_bench.sh [build folder] [runs] [disk|ext4|both]
 # The rows:
 #   sorvane-no-backup   the program unattended (-r -s), backups off; its result is what the others must match
@@ -124,8 +124,8 @@ run_tree() {
     rm -rf "$base/finished"
     # The reference bytes come from the program without backups, measured or not.
     wanted "${SORVANE_BENCH_ONLY:-}" sorvane-no-backup || run_config sorvane-no-backup "$base"
-    declare -A med_elapsed med_system med_memory
-    local name i
+    declare -A med_elapsed med_system med_memory times systems memories
+    local name i chosen=()
     for name in "$@"; do
         wanted "${SORVANE_BENCH_ONLY:-}" "$name" || continue
         local tool=${name%%-*}
@@ -133,16 +133,25 @@ run_tree() {
             echo "  $name: not installed, left out"
             continue
         fi
-        local times=() systems=() memories=()
-        for ((i = 0; i < runs; i++)); do
+        chosen+=("$name")
+    done
+    # The rows take turns, run after run, so that a slow spell of the machine (or the first run after a
+    # tree is made, often the slowest) falls on every row alike rather than on the row that came first.
+    for ((i = 0; i < runs; i++)); do
+        for name in "${chosen[@]}"; do
             run_config "$name" "$base"
-            times+=("$elapsed") systems+=("$system") memories+=("$memory")
+            times[$name]+="$elapsed " systems[$name]+="$system " memories[$name]+="$memory "
         done
-        med_elapsed[$name]=$(median "${times[@]}")
-        med_system[$name]=$(median "${systems[@]}")
-        med_memory[$name]=$(median "${memories[@]}")
+    done
+    for name in "${chosen[@]}"; do
+        # shellcheck disable=SC2086 # each list is split into its runs on purpose
+        {
+            med_elapsed[$name]=$(median ${times[$name]})
+            med_system[$name]=$(median ${systems[$name]})
+            med_memory[$name]=$(median ${memories[$name]})
+        }
         printf '  %-18s %8.3f s  system %7.2f s  peak %5s MB  (runs: %s)\n' "$name" "${med_elapsed[$name]}" \
-            "${med_system[$name]}" "${med_memory[$name]}" "${times[*]}"
+            "${med_system[$name]}" "${med_memory[$name]}" "${times[$name]% }"
     done
     local d=${med_elapsed[sorvane-defaults]:-} j=${med_elapsed[sorvane-no-journal]:-}
     if [ -n "$d" ]; then
