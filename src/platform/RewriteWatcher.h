@@ -19,7 +19,7 @@ struct RewriteMoment {
     std::string_view NewContents;     // at Prepared only
     // Their SHA-256 (hexadecimal), where the rewrite computed it beside their writing; else empty.
     std::string_view NewContentsHash;
-    bool InPlace = false;             // a file with several hard links, written in place
+    bool InPlace = false; // a file with several hard links, written in place
     // The run's backup of the file, where it is a hard link to the old file made by the run: its folder
     // (open, and its path) and its name there; -1 and empty otherwise.
     int BackupFolderFd = -1;

@@ -141,7 +141,8 @@ bool CopyHashing(int from, int to, std::uint64_t size, std::string& hash) {
     std::string piece(static_cast<std::size_t>(std::min<std::uint64_t>(size, kPiece)), '\0');
     Sha256 digest;
     for (std::uint64_t copied = 0; copied < size;) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size - copied, piece.size()));
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(size - copied, piece.size()));
         const ssize_t got = ::read(from, piece.data(), want);
         if (got < 0 && errno == EINTR)
             continue;
@@ -356,7 +357,8 @@ void RemoveNamesOfLiveFiles(const std::string& native) {
         entered.insert(entry->Kept);
         struct stat kept {
         }, live{};
-        if (entry->Kind == 'L' && ::fstatat(folder.Get(), entry->Kept.c_str(), &kept, AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (entry->Kind == 'L' &&
+            ::fstatat(folder.Get(), entry->Kept.c_str(), &kept, AT_SYMLINK_NOFOLLOW) == 0 &&
             kept.st_nlink > 1 && ::lstat((entry->Folder + "/" + entry->Name).c_str(), &live) == 0 &&
             SameFile(kept, live))
             ::unlinkat(folder.Get(), entry->Kept.c_str(), 0);
@@ -550,9 +552,10 @@ bool RunJournal::Prepared(const RewriteMoment& moment) {
         struct stat now {};
         UniqueFd copy(::openat(folderFd, entry.Kept.c_str(),
                                O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
-        kept = source.Valid() && ::fstat(source.Get(), &now) == 0 && SameState(now, old) && copy.Valid() &&
-               CopyHashing(source.Get(), copy.Get(), static_cast<std::uint64_t>(old.st_size), entry.OldHash) &&
-               ::fdatasync(copy.Get()) == 0 && copy.Close();
+        kept =
+            source.Valid() && ::fstat(source.Get(), &now) == 0 && SameState(now, old) && copy.Valid() &&
+            CopyHashing(source.Get(), copy.Get(), static_cast<std::uint64_t>(old.st_size), entry.OldHash) &&
+            ::fdatasync(copy.Get()) == 0 && copy.Close();
         entry.Archive = kept && HasArchive(source.Get());
         if (!kept)
             ::unlinkat(folderFd, entry.Kept.c_str(), 0);
@@ -568,7 +571,8 @@ bool RunJournal::Prepared(const RewriteMoment& moment) {
     const std::uint64_t written = ++appended_;
     if (entry.Kind == 'C')
         lastCopy_ = written;
-    pending_[{entry.Device, entry.Inode}] = Pending{written, linked ? entry.Kept : std::string(), entry.Kind == 'C'};
+    pending_[{entry.Device, entry.Inode}] =
+        Pending{written, linked ? entry.Kept : std::string(), entry.Kind == 'C'};
     // The entry (and a copy's name) is flushed on a thread that prepares files, beside the flushes of
     // other files, so that the rename seldom has to wait for the journal. One thread at a time flushes,
     // for as long as entries come; the others go on with their files meanwhile rather than wait for a
@@ -748,13 +752,14 @@ UniqueFd OpenKeptBackup(int fileFolderFd, const Entry& entry) {
     }
     struct stat folderStatus {
     }, status{};
-    if (folder < 0 || ::fstat(folder, &folderStatus) != 0 || folderStatus.st_dev != entry.BackupFolderDevice ||
-        folderStatus.st_ino != entry.BackupFolderInode)
+    if (folder < 0 || ::fstat(folder, &folderStatus) != 0 ||
+        folderStatus.st_dev != entry.BackupFolderDevice || folderStatus.st_ino != entry.BackupFolderInode)
         return UniqueFd();
     UniqueFd backup = OpenForReading(folder, entry.BackupName);
     if (!backup.Valid() || ::fstat(backup.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
         status.st_dev != entry.Device || status.st_ino != entry.Inode ||
-        static_cast<std::uint64_t>(status.st_size) != entry.Size || Nanoseconds(status.st_mtim) != entry.Modified ||
+        static_cast<std::uint64_t>(status.st_size) != entry.Size ||
+        Nanoseconds(status.st_mtim) != entry.Modified ||
         BirthTime(backup.Get(), "", AT_EMPTY_PATH) != entry.Born)
         return UniqueFd();
     return backup;

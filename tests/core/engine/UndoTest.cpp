@@ -198,7 +198,8 @@ TEST_P(UndoFromBackupTest, ABackupIsTakenBackOnlyWhileItIsStillTheOldFile) {
 
     const UndoOutcome undo = UndoLastRun(root + "/data/last-run");
     std::set<std::string> lost(undo.Lost.begin(), undo.Lost.end());
-    std::set<std::string> expected{Path("tree/plain.txt"), Path("tree/readonly.txt"), Path("tree/edited.txt")};
+    std::set<std::string> expected{Path("tree/plain.txt"), Path("tree/readonly.txt"),
+                                   Path("tree/edited.txt")};
     if (subfolder)
         expected.insert(Path("tree/locked/file.txt"));
     EXPECT_EQ(lost, expected);
@@ -305,7 +306,8 @@ TEST(UndoJournalTest, NothingToUndoWithoutAJournalOrInAFolderOthersMayWrite) {
 // not replaced (changed meanwhile, or the run stopped first) must be left with its own names only.
 class UndoJournalNamesTest : public ::testing::Test {
 protected:
-    UndoJournalNamesTest() : root(fs::canonical(folder.Path()).string()), journalFolder(root + "/data/last-run") {
+    UndoJournalNamesTest()
+        : root(fs::canonical(folder.Path()).string()), journalFolder(root + "/data/last-run") {
         WriteFile(root + "/tree/a.txt", "a cat\n");
         WriteFile(root + "/tree/b.txt", "a cow\n");
     }
@@ -369,7 +371,8 @@ TEST_F(UndoJournalNamesTest, ALargeFileComesBackWhole) {
             RunJournal journal(journalFolder);
             journal.StartRun();
             OpenedFile file;
-            ASSERT_EQ(OpenFileBeneath(root + "/tree/", root + "/tree/big.txt", {}, file), OpenOutcome::Opened);
+            ASSERT_EQ(OpenFileBeneath(root + "/tree/", root + "/tree/big.txt", {}, file),
+                      OpenOutcome::Opened);
             std::string contents;
             ASSERT_EQ(ReadOpenedFile(file, contents), ReadResult::Ok);
             RewriteOptions options;
