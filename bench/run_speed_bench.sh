@@ -47,7 +47,6 @@ cleanup() {
 }
 trap cleanup EXIT
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
-export XDG_DATA_HOME="$work/data"
 # For sorvane-no-journal: a data home that is a file, where no record for undo can be made.
 touch "$work/data-is-a-file"
 cores=$(nproc)
@@ -86,6 +85,9 @@ peer_command() {
 run_config() {
     local name=$1 base=$2
     rm -rf "$base/run" && cp -a "$base/tree" "$base/run" && sync
+    # Each row's run replaces the undo record of that row's last run, as a user's runs of one definition
+    # do; with one data folder for all, a run would pay for freeing what another row's run had kept.
+    export XDG_DATA_HOME="$work/data/$name"
     case $name in
     sorvane-defaults | sorvane-no-backup)
         local mode=2
