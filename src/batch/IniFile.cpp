@@ -57,15 +57,6 @@ std::uint64_t FoldedHash(std::string_view name) {
     return hash;
 }
 
-bool FoldedEqual(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    return true;
-}
-
 // The lines of INI text that matter: section lines and key lines, with names trimmed.
 template <typename OnSection, typename OnKey>
 void ForEachIniLine(std::string_view text, OnSection onSection, OnKey onKey) {
@@ -195,7 +186,7 @@ std::size_t IniFile::Section::Position(std::string_view name) const {
         return Keys.size();
     const std::size_t mask = Slots.size() - 1;
     for (std::size_t slot = FoldedHash(name) & mask; Slots[slot] != 0; slot = (slot + 1) & mask)
-        if (FoldedEqual(Keys[Slots[slot] - 1].Name, name))
+        if (AsciiEqualIgnoringCase(Keys[Slots[slot] - 1].Name, name))
             return Slots[slot] - 1;
     return Keys.size();
 }

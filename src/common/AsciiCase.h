@@ -18,6 +18,15 @@ inline char AsciiLower(char c) {
     return static_cast<char>(AsciiLower(static_cast<unsigned char>(c)));
 }
 
+inline bool AsciiEqualIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    return true;
+}
+
 inline std::string AsciiUpperCase(std::string_view text) {
     std::string result(text);
     for (char& c : result)

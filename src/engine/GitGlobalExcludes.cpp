@@ -46,15 +46,6 @@ std::string ValueOf(std::string_view raw) {
     return value;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    return true;
-}
-
 std::optional<std::string> SettingInFile(const std::string& path) {
     std::string text;
     if (path.empty() || ReadWholeFile(path, text, kLargestConfigFile) != ReadResult::Ok)
@@ -81,7 +72,7 @@ std::optional<std::string> ExcludesFileSetting(std::string_view config) {
             if (close == std::string_view::npos)
                 continue;
             // "[core]" only: a subsection ("[core "x"]") is a section of its own.
-            inCore = SameName(Trimmed(line.substr(1, close - 1)), "core");
+            inCore = AsciiEqualIgnoringCase(Trimmed(line.substr(1, close - 1)), "core");
             line = Trimmed(line.substr(close + 1));
             if (line.empty())
                 continue;
@@ -89,7 +80,8 @@ std::optional<std::string> ExcludesFileSetting(std::string_view config) {
         if (!inCore)
             continue;
         const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos || !SameName(Trimmed(line.substr(0, equals)), "excludesfile"))
+        if (equals == std::string_view::npos ||
+            !AsciiEqualIgnoringCase(Trimmed(line.substr(0, equals)), "excludesfile"))
             continue;
         found = ValueOf(line.substr(equals + 1));
     }
