@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the benchmark scripts that measure on a journaled ext4 loop image as well as on the
 # machine's own disk.
 
@@ -13,6 +14,13 @@ in_private_mounts() {
     fi
     echo "ext4 loop image: needs root, unshare and mkfs.ext4; measuring the machine's disk only" >&2
     filesystems=disk
+}
+
+# remove_on_exit <folder>: the script's work folder, removed when the script ends (an ext4 image mounted
+# in it as <folder>/ext4 unmounted first).
+remove_on_exit() {
+    # shellcheck disable=SC2064 # the folder is fixed now, quoted for the shell
+    trap "$(printf 'mountpoint -q %q/ext4 2>/dev/null && umount %q/ext4; rm -rf %q' "$1" "$1" "$1")" EXIT
 }
 
 # mount_ext4_image <folder> <size>: a new default ext4 file system of that size in <folder>.img, mounted

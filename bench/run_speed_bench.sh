@@ -41,11 +41,7 @@ floor="$build/bench/bench_durable_floor"
 peak="$build/bench/bench_peak_memory"
 collect="$build/bench/bench_batch_run"
 work=$(mktemp -d "${TMPDIR:-/tmp}/sorvane-speed.XXXXXX")
-cleanup() {
-    mountpoint -q "$work/ext4" 2>/dev/null && umount "$work/ext4"
-    rm -rf "$work"
-}
-trap cleanup EXIT
+remove_on_exit "$work"
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
 # For sorvane-no-journal: a data home that is a file, where no record for undo can be made.
 touch "$work/data-is-a-file"

@@ -17,11 +17,7 @@ in_private_mounts "$here/run_step_floor.sh" "$build" "$filesystems" "$@"
 
 floor="$build/bench/bench_step_floor"
 work=$(mktemp -d "${TMPDIR:-/tmp}/sorvane-steps.XXXXXX")
-cleanup() {
-    mountpoint -q "$work/ext4" 2>/dev/null && umount "$work/ext4"
-    rm -rf "$work"
-}
-trap cleanup EXIT
+remove_on_exit "$work"
 
 if [ "$filesystems" != ext4 ]; then
     echo "##### the machine's disk: $(df -T "$work" | awk 'NR == 2 { print $2 " on " $1 }')"
