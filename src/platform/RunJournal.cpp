@@ -581,9 +581,13 @@ bool RunJournal::Prepared(const RewriteMoment& moment) {
     return true;
 }
 
+bool RunJournal::IsDurable(std::uint64_t entry, bool copy) const {
+    return durable_ >= entry && (!copy || namesDurable_ >= entry);
+}
+
 bool RunJournal::MakeDurable(std::unique_lock<std::mutex>& lock, std::uint64_t entry, bool copy) {
     for (;;) {
-        if (durable_ >= entry && (!copy || namesDurable_ >= entry))
+        if (IsDurable(entry, copy))
             return true;
         if (broken_)
             return false;
@@ -626,8 +630,7 @@ bool RunJournal::FlushOnce(std::unique_lock<std::mutex>& lock) {
 bool RunJournal::WouldWait(const struct stat& old) {
     std::lock_guard lock(mutex_);
     const auto found = pending_.find({old.st_dev, old.st_ino});
-    return found != pending_.end() && !broken_ &&
-           (durable_ < found->second.Entry || (found->second.Copy && namesDurable_ < found->second.Entry));
+    return found != pending_.end() && !broken_ && !IsDurable(found->second.Entry, found->second.Copy);
 }
 
 bool RunJournal::Replacing(const RewriteMoment& moment) {

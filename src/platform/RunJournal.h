@@ -57,6 +57,8 @@ private:
     // flush serves every entry written before it, and a thread that comes while one is under way waits
     // for it. False when a flush failed; the journal is then broken.
     bool MakeDurable(std::unique_lock<std::mutex>& lock, std::uint64_t entry, bool copy);
+    // Whether the entries up to `entry` (and a copy's name, for a copy's entry) are on disk; under the lock.
+    bool IsDurable(std::uint64_t entry, bool copy) const;
     // Flushes until every entry written is durable, unless a flush is under way: then returns at once.
     void FlushAhead(std::unique_lock<std::mutex>& lock);
     // One flush of everything written so far; no other flush may be under way.
