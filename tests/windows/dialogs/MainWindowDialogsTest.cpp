@@ -38,9 +38,13 @@ void ClickInTurn(std::vector<ConfirmButton> buttons, int* asked, bool* missed) {
         missed);
 }
 
+// How long a window may take to come on the screen: under a window manager just started, on a machine
+// busy with the rest of the suite, the first window has taken more than the 5 s QTest waits by default.
+constexpr int kExposeTimeoutMs = 30000;
+
 // Waits until the window is on the screen and, under a window manager, until its frame has come.
 void SettleFrame(QWidget& window) {
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, kExposeTimeoutMs));
     if (QGuiApplication::platformName() != "offscreen")
         QTRY_VERIFY(!window.windowHandle()->frameMargins().isNull());
 }
@@ -86,7 +90,7 @@ private slots:
         ShellFixture shell;
         TSorvaneFrm& w = *shell.Window;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kExposeTimeoutMs));
 
         WhenShown<TEditDirsFrm>([&](TEditDirsFrm& d) {
             QTest::keyClicks(d.DirEdt, QStringLiteral(" ") + dir_.path());
@@ -287,7 +291,7 @@ private slots:
         dialogs.Saves.push_back(QString());
         TSorvaneFrm w(CommandLine({kNoSwitch}), boxes, dialogs);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kExposeTimeoutMs));
         w.SetModified(true);
         QStringList captions;
         bool missed = false;
@@ -315,7 +319,7 @@ private slots:
         ShellFixture shell;
         TSorvaneFrm& w = *shell.Window;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kExposeTimeoutMs));
         w.move(w.pos() + QPoint(0, -13)); // above the middle of the screen (800 by 600 here)
         SettleFrame(w);
         auto offCentre = [&](QWidget& dialog) { return FrameOf(dialog).center() - FrameOf(w).center(); };
@@ -370,7 +374,7 @@ private slots:
         ShellFixture shell;
         TSorvaneFrm& w = *shell.Window;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kExposeTimeoutMs));
         w.OpenDefinitionFile(CodePage(folder.filePath("job.ini")));
         QStringList seen;
         auto look = [&](TReplaceConfirmFrm& d, const char* size) {
