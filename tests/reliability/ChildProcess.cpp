@@ -41,6 +41,12 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 } // namespace
 
+std::string HowItEnded(const ProcessOutcome& outcome) {
+    if (outcome.TimedOut)
+        return "timed out";
+    return outcome.Exited ? "exit code " + std::to_string(outcome.ExitCode) : "signal " + std::to_string(outcome.Signal);
+}
+
 ProcessOutcome RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
     ProcessOutcome outcome;
     int errorPipe[2];

@@ -22,6 +22,9 @@ struct ProcessOptions {
     std::vector<std::string> Environment;
 };
 
+// How the run ended, in words: "exit code N", "signal N" or "timed out".
+std::string HowItEnded(const ProcessOutcome& outcome);
+
 // Starts argv[0] (found on PATH when it has no "/") with standard input and output on /dev/null and
 // standard error captured, and waits for it. Safe to call from several threads at once.
 ProcessOutcome RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});

@@ -80,7 +80,7 @@ void RunAgainAndCheck(const BatchFixture& fixture, Runner runner, const std::str
     const ProcessOutcome again = RunProcess(RunCommand(fixture.Definition(), runner));
     std::vector<std::string> problems;
     if (!again.Exited || again.ExitCode != 0 || !again.Errors.empty())
-        problems.push_back("the next run did not end cleanly (" + std::to_string(again.ExitCode) + "): " + again.Errors);
+        problems.push_back("the next run did not end cleanly (" + HowItEnded(again) + "): " + again.Errors);
     for (const std::string& problem : ProblemsAfterCompleteRun(fixture, backups))
         problems.push_back(problem);
     sweep.Record(where + ", then a complete run", problems, false);

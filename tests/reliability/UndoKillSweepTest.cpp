@@ -44,16 +44,17 @@ TEST(UndoKillSweep, EveryFileIsOldOrNewAndTheNextUndoFinishes) {
         GTEST_SKIP() << "strace is missing or may not trace here";
     FixtureOptions options;
     options.Files = 8;
-    const auto prepare = [&](BatchFixture& fixture) {
+    // Empty when the run went well, else how it ended.
+    const auto prepare = [&](BatchFixture& fixture) -> std::string {
         fixture.Create();
         const ProcessOutcome run = RunProcess(UnattendedRunCommand(
             fixture.Definition(), {"--answer=6", "--journal=" + fixture.Root() + "/journal"}));
-        return run.Exited && run.ExitCode == 0;
+        return run.Exited && run.ExitCode == 0 ? std::string() : HowItEnded(run) + ": " + run.Errors;
     };
 
     ScratchFolder counting("undo-kill-count");
     BatchFixture model(counting.Path(), options);
-    ASSERT_TRUE(prepare(model));
+    ASSERT_EQ(prepare(model), "");
     ASSERT_TRUE(FilesNotHolding(model, false, true).empty());
     const auto counts = CountSystemCalls(UndoCommand(model), counting.Path("trace.log"));
     ASSERT_TRUE(FilesNotHolding(model, true, false).empty()) << "the undo that was counted did not finish";
@@ -71,8 +72,8 @@ TEST(UndoKillSweep, EveryFileIsOldOrNewAndTheNextUndoFinishes) {
         const std::string where = "undo killed at " + call + " #" + std::to_string(occurrence) + ": ";
         BatchFixture fixture(folders[worker]->Path(), options);
         std::vector<std::string> found;
-        if (!prepare(fixture)) {
-            found.push_back("the run before the undo failed");
+        if (const std::string failed = prepare(fixture); !failed.empty()) {
+            found.push_back("the run before the undo failed (" + failed + ")");
         } else {
             const ProcessOutcome outcome = RunProcess(KilledAtCall(UndoCommand(fixture), call, occurrence));
             std::lock_guard lock(mutex);
